@@ -1,0 +1,55 @@
+// Start-up to the first drawn main menu, and one keystroke in a menu:
+// decode, act, and the terminal bytes of the changed frame.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench_support.h"
+#include "forms/forms.h"
+#include "platform/backends.h"
+#include "platform/keys.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+static void BM_StartupToMainMenu(benchmark::State& state)
+{
+    bench::QueueBackend* backend = bench::install_queue_backend();
+    for (auto _ : state) {
+        backend->bytes = {27};  // the menu is drawn, then Esc leaves it
+        bench::start_program();
+        main_menu(0);
+        benchmark::DoNotOptimize(platform::page().cells[0][0]);
+    }
+}
+BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMicrosecond);
+
+// One Tab in the main menu: the bytes a terminal sends are decoded, the
+// highlight bar moves, and the changed cells are rendered.
+static void BM_MenuKeystroke(benchmark::State& state)
+{
+    bench::QueueBackend* backend = bench::install_queue_backend();
+    backend->bytes = {27};
+    bench::start_program();
+    main_menu(0);
+    select_form(0);
+    draw_page(0, 2, 1);
+    platform::Frame shown;
+    std::string out;
+    platform::render_frame(platform::page(), shown, out);
+    platform::keys::Decoder decoder;
+    std::vector<platform::keys::KeyEvent> events;
+    std::size_t bytes_written = 0;
+    int64_t now = 0;
+    for (auto _ : state) {
+        events.clear();
+        platform::keys::decoder_feed(decoder, '\t', now++, events);
+        backend->bytes = {events.empty() ? 9 : events[0].ch, 13};  // Enter keeps the bar
+        pick_choice(2);  // the bar moves on from where it was
+        out.clear();
+        platform::render_frame(platform::page(), shown, out);
+        bytes_written += out.size();
+    }
+    state.counters["bytes_per_key"] =
+        benchmark::Counter(static_cast<double>(bytes_written), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MenuKeystroke)->Unit(benchmark::kMicrosecond);

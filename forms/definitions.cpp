@@ -1,0 +1,268 @@
+// Loading a form's definition on demand: parsing a record stream into the
+// resident tables, and parking a replaced tax form's tables in far memory so
+// that coming back to it costs a copy, not a parse.
+#include <cstring>
+
+#include "forms/forms.h"
+#include "screen/screen.h"
+
+using platform::dos::Stream;
+
+namespace {
+
+char letter_of_type_number(int number)
+{
+    static const char letters[] = "ABYIN$%Z@XTM";
+    return number < 12 ? letters[number] : 'A';
+}
+
+// Reads one record stream. Damage of any kind (a record cut short, a page
+// number above 25, a table or pool overflow) ends the definition where it
+// is; what was read stays.
+struct StreamParser {
+    Stream* stream;
+    int n;
+    DefinitionSet* set;
+    FormEntry* entry;
+    char* pool;
+    int pool_used = 0;
+    char* codes;        // where this form's codes go
+    char* codes_limit;  // one past the last byte they may use
+    int lines = 0;
+    int texts = 0;
+    int page = 0;
+    int last_page = 0;
+
+    // Copies bytes up to 0xFF into [out, limit); false when the stream ended
+    // or the room ran out (the copy is terminated either way).
+    bool copy_until_ff(char* out, char* limit, char*& end)
+    {
+        char* p = out;
+        for (;;) {
+            int c = stream->get();
+            if (c < 0 || c == 0xFF || p + 1 >= limit) {
+                *p = 0;
+                end = p + 1;
+                return c == 0xFF;
+            }
+            *p++ = static_cast<char>(c);
+        }
+    }
+
+    bool text_record(int row, int column, int type)
+    {
+        if (texts >= max_table_records || pool_used + 1 >= set->text_pool_size) return false;
+        int h = type >> 4;
+        TextItem& item = set->text_items[texts];
+        uint8_t row_byte = static_cast<uint8_t>(row);
+        if ((type & 0x0F) == 11) row_byte = static_cast<uint8_t>(row_byte + 0x20);
+        if (h >= 1 && h <= 3) row_byte = static_cast<uint8_t>(row_byte + h * 64);
+        item.row_byte = row_byte;
+        item.column = static_cast<uint8_t>(column);
+        item.text = pool + pool_used;
+        char* end = nullptr;
+        bool whole = copy_until_ff(pool + pool_used, pool + set->text_pool_size, end);
+        pool_used = static_cast<int>(end - pool);
+        ++texts;
+        entry->page_first_text[page + 1] = static_cast<uint8_t>(texts);
+        return whole;
+    }
+
+    bool line_record(int row, int column, int type)
+    {
+        if (lines >= max_table_records) return false;
+        int width_byte = stream->get();
+        if (width_byte < 0) return false;
+        LineDef& line = set->line_defs[lines];
+        line.row = static_cast<uint8_t>(row);
+        line.column = static_cast<uint8_t>(column);
+        line.width = static_cast<uint8_t>(width_byte & 0x7F);
+        line.type_byte = encode_type_byte(width_byte & 0x80, type >> 4,
+                                          letter_of_type_number(type & 0x0F));
+        line.support_form = 0;
+        line.code = nullptr;
+        bool whole = true;
+        int support = stream->get();
+        if (support < 0) {
+            whole = false;
+        } else if (support != 0xFF) {
+            line.support_form = static_cast<uint8_t>(support);
+            int first = stream->get();
+            if (first < 0) {
+                whole = false;
+            } else if (first != 0xFF) {
+                if (codes + 2 <= codes_limit) {
+                    line.code = codes;
+                    *codes++ = static_cast<char>(first);
+                    char* end = nullptr;
+                    whole = copy_until_ff(codes, codes_limit, end);
+                    codes = end;
+                } else {
+                    whole = false;  // no room for the code: the definition ends here
+                }
+            }
+        }
+        ++lines;
+        entry->page_first_line[page + 1] = static_cast<uint8_t>(lines);
+        return whole;
+    }
+
+    void run()
+    {
+        for (;;) {
+            int c = stream->get();
+            if (c < 0 || c == '~') return;
+            if (c == '-') {
+                int p = stream->get();
+                if (p < 0 || p > max_page_number) return;
+                page = p;
+                entry->page_first_line[p] = entry->page_first_line[p + 1] =
+                    static_cast<uint8_t>(lines);
+                entry->page_first_text[p] = entry->page_first_text[p + 1] =
+                    static_cast<uint8_t>(texts);
+                last_page = p;
+                continue;
+            }
+            int column = stream->get();
+            int type = stream->get();
+            if (column < 0 || type < 0) return;
+            int number = type & 0x0F;
+            bool whole = (number == 10 || number == 11) ? text_record(c, column, type)
+                                                         : line_record(c, column, type);
+            if (!whole) return;
+        }
+    }
+};
+
+}  // namespace
+
+int parse_definition(int n, const char* path)
+{
+    Stream* stream = platform::dos::open_stream(path, "r");
+    if (!stream) return 0;
+    FormEntry& entry = forms.form_table[n];
+    if (!stream->seek(entry.def_offset)) {
+        stream->close();
+        delete stream;
+        return 0;
+    }
+    show_status("Working. Please wait...");
+    DefinitionSet* set = n == 0 ? &forms.screen_set : &forms.form_set;
+    if (n > 0) bind_values(n, set->line_defs);
+
+    StreamParser parser{stream, n, set, &entry, set->text_pool, 0, nullptr, nullptr};
+    bool first_parse = false;
+    if (n == 0) {
+        parser.codes = forms.screen_code_pool;
+        parser.codes_limit = forms.screen_code_pool + screen_code_pool_size;
+    } else {
+        if (!entry.code_pool_start) {
+            entry.code_pool_start = forms.code_pool_next;
+            first_parse = true;
+        }
+        parser.codes = entry.code_pool_start;
+        parser.codes_limit = forms.code_pool + code_pool_size;
+    }
+    std::memset(entry.page_first_line, 0, sizeof entry.page_first_line);
+    std::memset(entry.page_first_text, 0, sizeof entry.page_first_text);
+    parser.run();
+    if (first_parse) forms.code_pool_next = parser.codes;
+
+    entry.last_line = static_cast<uint8_t>(parser.lines - 1);
+    entry.last_text = static_cast<uint8_t>(parser.texts - 1);
+    entry.page_count = static_cast<uint8_t>(parser.last_page);
+    if (n > 0) check_binding(n);
+    stream->close();
+    delete stream;
+    clear_message_line();
+    return 1;
+}
+
+// Number of records of a resident definition (the counts survive an empty
+// definition, where last_line and last_text wrap round).
+static int line_total(const FormEntry& entry) { return entry.page_first_line[entry.page_count + 1]; }
+static int text_total(const FormEntry& entry) { return entry.page_first_text[entry.page_count + 1]; }
+
+void park_definition(int n)
+{
+    FormEntry& entry = forms.form_table[n];
+    DefinitionSet& set = forms.form_set;
+    std::size_t lines = static_cast<std::size_t>(line_total(entry)) * sizeof(LineDef);
+    std::size_t items = static_cast<std::size_t>(text_total(entry)) * sizeof(TextItem);
+    std::size_t texts = 0;
+    if (text_total(entry) > 0) {
+        const TextItem& last = set.text_items[text_total(entry) - 1];
+        texts = static_cast<std::size_t>(last.text - set.text_pool) + std::strlen(last.text) + 1;
+    }
+    entry.parked_text_size = static_cast<uint16_t>(texts);
+    std::size_t bytes = (texts + lines + items + 15) / 16 * 16;
+    if (!entry.park_texts.used && bytes <= forms.park_free && forms.far_block) {
+        entry.park_texts = {forms.park_next, true};
+        entry.park_text_items = {forms.park_next + texts, true};
+        entry.park_line_defs = {forms.park_next + texts + items, true};
+        forms.park_next += bytes;
+        forms.park_free -= bytes;
+    }
+    if (!entry.park_texts.used) return;
+    uint8_t* base = forms.far_block;
+    std::memcpy(base + entry.park_texts.offset, set.text_pool, texts);
+    std::memcpy(base + entry.park_text_items.offset, set.text_items, items);
+    std::memcpy(base + entry.park_line_defs.offset, set.line_defs, lines);
+}
+
+void restore_definition(int n)
+{
+    FormEntry& entry = forms.form_table[n];
+    DefinitionSet& set = forms.form_set;
+    const uint8_t* base = forms.far_block;
+    std::memcpy(set.text_pool, base + entry.park_texts.offset, entry.parked_text_size);
+    std::memcpy(set.text_items, base + entry.park_text_items.offset,
+                static_cast<std::size_t>(text_total(entry)) * sizeof(TextItem));
+    std::memcpy(set.line_defs, base + entry.park_line_defs.offset,
+                static_cast<std::size_t>(line_total(entry)) * sizeof(LineDef));
+}
+
+int load_definition(int n)
+{
+    if (n < 0 || n >= form_count) return 0;
+    char path[40];
+    if (n == 0) {
+        FormEntry& slot = forms.form_table[0];
+        if (slot.copy_count) return 1;
+        int result = parse_definition(0, forms.screen_file_name);
+        if (result) {
+            slot.copy_count = 1;
+            return 1;
+        }
+        make_path(path, sizeof path, "B:", forms.screen_file_name, "");
+        result = parse_definition(0, path);
+        slot.copy_count = 1;
+        forms.program_disk_flag = 'B';
+        return result;
+    }
+    if (n == 1 || n == 11 || n == 15) forms.form_table[n].copy_count = 1;
+    if (forms.resident_form == n) return 1;
+    if (forms.resident_form > 0) park_definition(forms.resident_form);
+    forms.resident_form = n;
+    if (forms.form_table[n].def_offset == 0) {
+        // Not in this version's definition file: nothing to parse, and an
+        // empty definition rather than another form's records.
+        FormEntry& entry = forms.form_table[n];
+        std::memset(entry.page_first_line, 0, sizeof entry.page_first_line);
+        std::memset(entry.page_first_text, 0, sizeof entry.page_first_text);
+        entry.page_count = 0;
+        entry.last_line = entry.last_text = 255;
+        return 0;
+    }
+    if (forms.form_table[n].park_texts.used) {
+        restore_definition(n);
+        return 1;
+    }
+    make_path(path, sizeof path, "B:", "RE91.S91", "");
+    int result = parse_definition(n, forms.program_disk_flag == 'B' ? path : "RE91.S91");
+    if (!result) {
+        result = parse_definition(n, path);
+        forms.program_disk_flag = 'B';
+    }
+    return result;
+}

@@ -1,0 +1,168 @@
+// DOS paths on host directories: drive letters, backslashes and 8.3 names
+// turned into host paths.
+//
+// Every lookup reads the host directory afresh, so a file added on the host
+// side is seen at once. Names match without regard to letter case. When a
+// host directory holds several names that differ only in case, the program
+// sees the byte-wise smallest of them (an all upper-case name, being the
+// smallest, always wins), counting only entries of the kind the operation
+// wants: a directory on the way down, a file to open. "." and ".." never climb above a drive's root.
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/dos_internal.h"
+
+namespace platform::dos {
+
+char dos_upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (dos_upper(a[i]) != dos_upper(b[i])) return false;
+    return true;
+}
+
+static bool valid_name_char(unsigned char ch) {
+    if (ch <= ' ' || ch >= 0x7F) return false;
+    return std::strchr("\"*+,./:;<=>?[\\]|", ch) == nullptr;
+}
+
+bool valid_dos_name(const std::string& name) {
+    std::size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    if (base.empty() || base.size() > max_name_length) return false;
+    if (extension.size() > max_extension_length) return false;
+    for (char ch : base)
+        if (!valid_name_char(static_cast<unsigned char>(ch))) return false;
+    for (char ch : extension)
+        if (!valid_name_char(static_cast<unsigned char>(ch))) return false;
+    return true;
+}
+
+std::string canonical_name(const std::string& name) {
+    std::string out;
+    for (char ch : name) out += dos_upper(ch);
+    if (out.size() > 1 && out.back() == '.' && out != "..") out.pop_back();
+    return out;
+}
+
+bool host_is_directory(const std::string& host) {
+    struct stat info;
+    return ::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool host_is_file(const std::string& host) {
+    struct stat info;
+    return ::stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string match_host_entry(const std::string& host_directory, const std::string& name,
+                             EntryKind kind) {
+    DIR* dir = ::opendir(host_directory.c_str());
+    if (dir == nullptr) return {};
+    std::string best;
+    while (struct dirent* entry = ::readdir(dir)) {
+        std::string candidate = entry->d_name;
+        if (candidate == "." || candidate == "..") continue;
+        if (!same_name(candidate, name)) continue;
+        std::string host = host_directory + "/" + candidate;
+        if (kind == EntryKind::directory && !host_is_directory(host)) continue;
+        if (kind == EntryKind::file && !host_is_file(host)) continue;
+        if (best.empty() || candidate < best) best = candidate;
+    }
+    ::closedir(dir);
+    return best;
+}
+
+static std::vector<std::string> split_parts(const std::string& text) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char ch : text) {
+        if (ch == '\\' || ch == '/') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += ch;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+ResolveError resolve(const char* dos_path, Resolved& out, bool record, EntryKind leaf_kind) {
+    out = Resolved{};
+    if (dos_path == nullptr) return ResolveError::path_not_found;
+    std::string path = dos_path;
+    DosState& s = state();
+    int drive = s.current_drive;
+    if (path.size() >= 2 && path[1] == ':') {
+        char letter = dos_upper(path[0]);
+        if (letter < 'A' || letter > 'Z') return ResolveError::bad_drive;
+        drive = letter - 'A';
+        path.erase(0, 2);
+    }
+    out.drive = drive;
+    const std::string& root = s.drive_host[drive];
+    if (root.empty() || !host_is_directory(root)) {
+        if (record) record_critical(critical_not_ready);
+        return ResolveError::not_ready;
+    }
+
+    std::vector<std::string> parts;
+    bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
+    // "C:", "C:\TAX\" and the like name a directory, never a file in it.
+    bool names_directory = path.empty() || path.back() == '\\' || path.back() == '/';
+    if (!absolute) parts = s.directory[drive];
+    for (const std::string& part : split_parts(path)) parts.push_back(part);
+
+    // Walk the directories one part at a time, each looked up on the host,
+    // so that a missing directory fails even when ".." follows it.
+    std::vector<std::string> dos_parts;
+    std::vector<std::string> host_parts;
+    std::string leaf;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        bool last = !names_directory && i + 1 == parts.size();
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!dos_parts.empty()) {
+                dos_parts.pop_back();
+                host_parts.pop_back();
+            }
+            continue;
+        }
+        if (last) {
+            leaf = canonical_name(part);
+            break;
+        }
+        std::string directory = root;
+        for (const std::string& h : host_parts) directory += "/" + h;
+        std::string match = match_host_entry(directory, canonical_name(part), EntryKind::directory);
+        if (match.empty()) return ResolveError::path_not_found;
+        dos_parts.push_back(canonical_name(part));
+        host_parts.push_back(match);
+    }
+
+    out.host_directory = root;
+    for (const std::string& h : host_parts) out.host_directory += "/" + h;
+    out.dos_parts = dos_parts;
+    out.leaf = leaf;
+    if (leaf.empty()) {
+        out.host = out.host_directory;
+        return ResolveError::none;
+    }
+    out.host_leaf = match_host_entry(out.host_directory, leaf, leaf_kind);
+    out.host = out.host_directory + "/" + (out.host_leaf.empty() ? leaf : out.host_leaf);
+    return ResolveError::none;
+}
+
+std::string host_path(const char* dos_path) {
+    Resolved where;
+    if (resolve(dos_path, where, false) != ResolveError::none) return {};
+    return where.host;
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,264 @@
+// The platform layer: our stand-in for the PC BIOS and DOS.
+//
+// Everything above this header speaks in text cells, attribute bytes, DOS key
+// codes and DOS paths. Only the files of platform/ touch file descriptors,
+// the terminal and host paths. The screen is a virtual 80 x 25 text page;
+// a backend (terminal or headless) shows it and supplies the keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------- video page
+
+constexpr int screen_rows = 25;
+constexpr int screen_columns = 80;
+
+struct Cell {
+    uint8_t ch = ' ';     // code page 437 character
+    uint8_t attr = 0x07;  // foreground bits 0-3, background bits 4-6, blink bit 7
+    bool operator==(const Cell&) const = default;
+};
+
+// The text page. Rows and columns here are 0-based; the BIOS-like calls of
+// screen/ count from 1 and translate.
+struct VideoPage {
+    Cell cells[screen_rows][screen_columns];
+    int cursor_row = 0;
+    int cursor_column = 0;
+    uint8_t cursor_start = 6;  // scan lines of the cursor shape
+    uint8_t cursor_end = 7;
+    bool cursor_hidden() const { return (cursor_start & 0x20) != 0; }
+};
+
+VideoPage& page();
+
+// ------------------------------------------------------------------ keyboard
+
+// The DOS console: a key is a character byte, or 0 followed by a PC scan code
+// on the next read.
+bool key_waiting();   // is a key byte waiting? (shows the frame; never blocks)
+int read_key_byte();  // the next key byte; blocks until there is one
+void idle();          // the program has nothing to do until a key comes
+uint16_t shift_flags();  // BIOS shift flags (bit 5 Num Lock, bit 6 Caps Lock); 0 where unknown
+void bell();
+
+// ------------------------------------------------------------------- backend
+
+// A backend shows the page and supplies key bytes. Terminal and headless
+// backends share everything else.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool key_waiting(const VideoPage& page) = 0;
+    virtual int read_key_byte(const VideoPage& page) = 0;
+    virtual void idle(const VideoPage& page) = 0;
+    virtual uint16_t shift_flags() = 0;
+    virtual void bell() = 0;
+    // The program is ending: status 0 normal exit (the page shows the
+    // farewell), anything else a fatal end. The backend restores whatever
+    // it changed and writes what it still owes (a final dump).
+    virtual void finish(const VideoPage& page, int status) = 0;
+    // The process is about to be replaced (exec hand-off) or to stop
+    // abruptly: restore the terminal, write nothing more.
+    virtual void suspend_for_exec() = 0;
+    virtual void resume_after_exec() = 0;
+};
+
+void set_backend(std::unique_ptr<Backend> backend);
+Backend* backend();
+
+// For tests of the program's screens: a headless backend on key script text
+// (the --keys syntax). Dumps (<dump> and the final one) are appended to
+// *dumps when given. When the script runs out while the program waits for a
+// key it throws KeysExhausted. nullptr, with the reason in *error, when the
+// script names an unknown key.
+struct KeysExhausted {};
+std::unique_ptr<Backend> make_script_backend(const std::string& script,
+                                             std::string* dumps = nullptr,
+                                             std::string* error = nullptr);
+
+// Ends the process through the backend: finish(status) then exit(status).
+[[noreturn]] void terminate(int status);
+
+// ------------------------------------------------------------------- options
+
+struct DriveMapping {
+    char letter;       // 'A' to 'Z'
+    std::string host;  // host directory; empty = unmapped
+};
+
+struct Options {
+    std::vector<DriveMapping> drives;  // --drive X=DIR, applied over the defaults
+    std::string dos_directory;         // --dir; empty = the default
+    bool mono = false;                 // --mono
+    std::string clock;                 // --clock "MM/DD/YY HH:MM"; empty = local time
+    std::string keys_file;             // --keys FILE: headless
+    std::string screen_file;           // --screen FILE; empty = standard output
+    bool screen_attrs = false;         // --screen-attrs
+    std::string first_key;             // the first non-option argument
+};
+
+// Parses the command line. On --help or --version prints and returns 0 with
+// exit_now set; on a usage error prints a message and returns 2 with
+// exit_now set; otherwise returns 0.
+int parse_command_line(int argc, char** argv, Options& out, bool& exit_now);
+
+// Sets up drives, clock and the backend from the options (the headless
+// backend when keys_file is set, the terminal otherwise). Returns false with
+// a message on standard error when that cannot be done.
+bool start(const Options& options);
+
+// The default DOS directory the program runs from.
+extern const char* const default_dos_directory;
+
+// --------------------------------------------------------------------- clock
+
+struct DosDate { int year; int month; int day; };       // year 1980..2107
+struct DosTime { int hour; int minute; int second; };
+
+void set_fixed_clock(bool fixed, DosDate date, DosTime time);
+bool parse_clock(const std::string& text, DosDate& date, DosTime& time);  // "MM/DD/YY HH:MM"
+DosDate get_date();
+DosTime get_time();
+
+// ----------------------------------------------------------------- CP437 text
+
+// The Unicode character of a code page 437 byte, as UTF-8 (NUL as a blank,
+// control-range bytes as their glyphs).
+const char* cp437_utf8(uint8_t ch);
+// The code page 437 byte of a Unicode code point, or -1 when it has none.
+int cp437_from_unicode(uint32_t code_point);
+
+// ---------------------------------------------------------------- DOS files
+
+namespace dos {
+
+// A failing disk access records its DOS critical-error code (0 to 15: 2 drive
+// not ready, 0 write protected, 10 write fault, 11 read fault, ...) through
+// this handler, as the DOS critical-error handler would. File-not-found and
+// similar ordinary failures record nothing.
+using CriticalErrorHandler = void (*)(int code);
+void set_critical_error_handler(CriticalErrorHandler handler);
+
+// Drive map: each letter A to Z is a host directory or unmapped.
+void map_drive(char letter, const std::string& host_directory);  // empty unmaps
+void unmap_all_drives();
+std::string drive_host(char letter);  // empty when unmapped
+
+// Current drive (0 = A:) and the current directory of each drive (the path
+// below the root, without leading backslash, as DOS reports it).
+int get_drive();
+bool set_drive(int drive);
+bool get_current_directory(int drive_number_1_based, char* buffer, std::size_t size);
+bool change_directory(const char* dos_path);
+bool make_directory(const char* dos_path);
+bool directory_exists(const char* dos_path);
+
+// Handles. Modes: 0 read, 1 write, 2 read and write.
+constexpr int open_read = 0;
+constexpr int open_write = 1;
+constexpr int open_read_write = 2;
+int open_file(const char* dos_path, int mode);      // existing file; -1 on failure
+int create_file(const char* dos_path);              // created or truncated, read-write; -1
+int open_or_create(const char* dos_path);           // read-write, created when missing, kept; -1
+int read_file(int handle, void* buffer, int count); // bytes read, 0 at end, -1 on error
+int write_file(int handle, const void* buffer, int count);  // bytes written, -1 on error
+long seek_file(int handle, long offset, int whence);  // whence 0 start, 1 current, 2 end; -1
+bool close_file(int handle);
+bool flush_file(int handle);  // to the disk (fsync)
+bool delete_file(const char* dos_path);
+bool rename_file(const char* old_dos_path, const char* new_dos_path);
+bool flush_directory(const char* dos_path_of_a_file_in_it);
+bool file_exists(const char* dos_path);
+
+// Directory search over a wildcard with DOS "*" and "?" semantics on name and
+// extension; normal files only.
+struct FindData {
+    char name[13];      // upper-case 8.3 name, NUL-terminated
+    uint16_t date;      // DOS date word of the last write
+    uint16_t time;      // DOS time word of the last write
+    uint32_t size;
+};
+struct FindState {
+    std::vector<FindData> found;
+    std::size_t next = 0;
+};
+bool find_first(const char* dos_pattern, FindData& out, FindState& state);
+bool find_next(FindData& out, FindState& state);
+
+// Disk allocation data, clamped below 2^31; -1 when the drive has no disk.
+long disk_free(int drive_number_1_based);
+long disk_capacity(int drive_number_1_based);
+
+// Streams for the text-mode reads and writes of the options and catalogue
+// files, and buffered byte reads of the definition files. A carriage return
+// before a line feed is not translated here; readers drop it themselves.
+class Stream {
+public:
+    ~Stream();
+    int get();                 // next byte, or -1 at end of file or on error
+    bool put(int ch);
+    bool write(const char* text);
+    bool seek(long offset);    // from the start
+    bool close();              // false when a write or the close failed
+private:
+    friend Stream* open_stream(const char*, const char*);
+    int handle_ = -1;
+    bool writing_ = false;
+    bool text_ = false;     // "w": each line feed goes out as CR LF
+    bool failed_ = false;
+    unsigned char buffer_[4096];
+    int length_ = 0;
+    int position_ = 0;
+    bool flush();
+};
+// mode "r" (read) or "w" (write, created or truncated). nullptr on failure.
+// "w" is DOS text mode: a line feed is written as carriage return and line
+// feed. "rb", "rt", "wt" and "wb" (no translation) are accepted too.
+// close() does not free the stream: delete it afterwards (deleting a stream
+// still open closes it first).
+Stream* open_stream(const char* dos_path, const char* mode);
+void close_all_streams();  // closes (does not free) every open stream
+
+// The host path a DOS path resolves to (for diagnostics and tests); empty
+// when the drive is unmapped or the path leads nowhere.
+std::string host_path(const char* dos_path);
+
+// Back to the state at program start: every handle and stream closed, all
+// drives unmapped, drive C: current with every current directory at the
+// root, no critical-error handler, no fault plan. For tests.
+void reset();
+
+// Fault injection for tests: the nth call (counting from 1 after the plan is
+// set) of the chosen operation fails with the host error ENOSPC or EIO, as
+// would a full or failing disk; with every_after, every later call fails too.
+// A failed write with ENOSPC is a short write (nothing written, 0 returned,
+// nothing recorded); EIO records the write or read fault as a real one would.
+// A failed close still releases the handle.
+enum class FaultOp { create, write, flush, close, rename, remove, flush_directory };
+struct FaultPlan {
+    FaultOp op = FaultOp::write;
+    int nth = 1;
+    int error = 0;  // ENOSPC or EIO
+    bool every_after = false;
+};
+void set_fault_plan(const FaultPlan& plan);
+void clear_fault_plan();
+
+}  // namespace dos
+
+// ------------------------------------------------------------------ process
+
+// Replaces the process with a host program named by a DOS path, passing the
+// path as argument 0. Returns only on failure: 2 file not found, 11 not a
+// valid program (not executable), 8 not enough memory, other values other
+// failures.
+int exec_program(const char* dos_path);
+
+}  // namespace platform

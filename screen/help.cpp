@@ -1,0 +1,57 @@
+// The function-key help screen: page 0 of the loaded program screen with
+// one sentence for each function key the current screen has active.
+#include "forms/forms.h"
+#include "screen/screen.h"
+
+// One sentence per key label index.
+const char* const help_sentences[24] = {
+    " ",
+    "Display function key HELP screen",
+    "Process screen input",
+    "Display tax returns on the default drive",
+    "Return to the previous screen",
+    "Write the tax return to a disk",
+    "Get list of all tax forms supported by Tabulon",
+    "Access the tax form that supports the highlighted line",
+    "Recalculate the tax return",
+    "Select features from menu",
+    "Turn 'override' feature on / off",
+    "Answer 'YES' to the question",
+    "Answer 'NO' to the question",
+    "Clear the entry line of the calculator",
+    "Clear the entry in the calculator memory",
+    "Reset the calculator",
+    "Add the result to the calculator memory",
+    "Subtract result from the calculator memory",
+    "Recall the value in the calculator memory",
+    "Transfer result to tax form",
+    "Do NOT transfer result to tax form",
+    "Print the tax return",
+    "Prime state forms from a federal tax return",
+    "View the highlighted form",
+};
+
+namespace {
+constexpr int help_page = 0;
+constexpr int first_row = 3;
+constexpr int last_row = 22;
+constexpr int sentence_column = 17;
+constexpr int sentence_count = sizeof help_sentences / sizeof help_sentences[0];
+}  // namespace
+
+int show_help_screen() {
+    select_form(0);
+    video.current_attribute = colours.attr_blank;
+    clear_window(0, first_row, 1, last_row, platform::screen_columns);
+    video.current_attribute = colours.attr_screen_text;
+    draw_page(0, help_page, 1);
+    for (int i = 1; i <= 10; ++i) {
+        int label = keys.fkey_labels[i];
+        if (label < 0 || label >= sentence_count) label = 0;
+        video.current_attribute = colours.attr_screen_text;
+        put_text(i + 2, sentence_column, help_sentences[label]);
+    }
+    // Straight from the console: the clock, the indicators and a message
+    // on row 24 stay as they are while help is up.
+    return read_key(false);
+}

@@ -1,0 +1,136 @@
+// The numbered message table and the message line on row 24, status texts
+// for long operations, and the yes/no question drawn on page 6 of the
+// loaded program screen.
+#include <cstring>
+
+#include "forms/forms.h"
+#include "screen/messages_state.h"
+#include "screen/screen.h"
+
+uint8_t message_showing = 0;
+MessageState messages;
+
+// Each entry starts with its beep digit: "0" shows silently, any other
+// digit rings the bell. Entries 8 and 38 are unused; 43 shows nothing and
+// only rings.
+const char* const message_table[44] = {
+    "2Program disk not in B: or not installed",
+    "1Invalid drive for temp work file",
+    "1Invalid value",
+    "1Not enough temp work space",
+    "2Not enough memory",
+    "1Diskette error (probably full)",
+    "1Invalid filename",
+    "1Drive for temp work disk not ready",
+    "",
+    "1Can't delete main form",
+    "1Disk drive error",
+    "1Can't write tax return to disk",
+    "1First load a tax return into memory",
+    "1No tax returns on diskette",
+    "2Printer not ready. Correct and press any key.",
+    "1No supporting detail for this line",
+    "1Can't support any more forms",
+    "1Tabulon federal program not found",
+    "1Can't change control codes on HP printer",
+    "1Error with temp storage file",
+    "1Can't chain any more forms to this form",
+    "1Not filing joint return",
+    "1Max number of copies in use",
+    "2Must start a new return from the main menu",
+    "1Drive and/or path invalid.",
+    "2Must access this form using F6 on specific line",
+    "1Max number of returns listed",
+    "1Supporting form cannot attach to this tax return",
+    "1Error loading tax return",
+    "1Entry not permitted. Supporting form present.",
+    "2Form not available in this Tabulon version.",
+    "2Bad date format. Enter as MM-DD-YY (01-01-92)",
+    "1Can't find print driver (.DRV)",
+    "1Not enough memory to convert w/i Tabulon.",
+    "1Conversion program not found.",
+    "2Date must be 01-01-91 or later",
+    "2Date must be 01-01-92 or later",
+    "1Can't open tax file",
+    "",
+    "1Can't create tax file",
+    "1Print file for form not found",
+    "1Laser Forms Software not installed",
+    "1Calculator result exceeds Tabulon limits",
+    " ",
+};
+
+namespace {
+
+constexpr int message_count = sizeof message_table / sizeof message_table[0];
+constexpr int message_row = 24;
+constexpr int message_column = 3;
+constexpr int message_last_column = 53;
+constexpr int line_last_column = 79;
+constexpr int question_page = 6;
+constexpr int centre_column = 40;
+constexpr uint8_t blink_bit = 0x80;
+
+}  // namespace
+
+void reset_message_state() {
+    message_showing = 0;
+    messages = MessageState{};
+}
+
+void show_message(int index) {
+    if (index < 0 || index >= message_count) return;
+    const char* entry = message_table[index];
+    video.current_attribute = colours.attr_blank;
+    clear_window(0, message_row, 1, message_row, message_last_column);
+    if (entry[0] != '\0') {
+        video.current_attribute = colours.attr_message;
+        put_text(message_row, message_column, entry + 1);
+        if (entry[0] != '0') platform::bell();
+    }
+    message_showing = 1;
+}
+
+void show_status(const char* text) {
+    video.current_attribute = static_cast<uint8_t>(colours.attr_message + blink_bit);
+    put_text(message_row, message_column, text);
+}
+
+void clear_message_line() {
+    video.current_attribute = colours.attr_blank;
+    clear_window(0, message_row, 1, message_row, line_last_column);
+}
+
+int ask_yes_no(const char* question) {
+    // The page keeps a pointer to the question while it is drawn, so the
+    // text lives here rather than with the caller.
+    copy_bounded(messages.question, question != nullptr ? question : "",
+                 static_cast<int>(sizeof messages.question) - 1);
+    const int length = static_cast<int>(std::strlen(messages.question));
+    int column = centre_column - length / 2;
+    if (column < 1) column = 1;
+
+    clear_screen_keys();
+    keys.fkey_labels[9] = 11;
+    keys.fkey_labels[10] = 12;
+    keys.page_keys_accepted = 0;
+    draw_key_bar();
+
+    select_form(0);
+    // The question line is the page's second item; a page without one
+    // shows no question rather than changing the next page.
+    const int item = forms.form_table[0].page_first_text[question_page] + 1;
+    if (forms.text_items != nullptr && item < forms.form_table[0].page_first_text[question_page + 1]) {
+        forms.text_items[item].text = messages.question;
+        forms.text_items[item].column = static_cast<uint8_t>(column);
+    }
+    video.current_attribute = colours.attr_window_text;
+    draw_page(0, question_page, 1);
+
+    keys.remembered_choice = 0;
+    const int k = pick_choice(question_page);
+    if (k == 'Y' || k == 'y' || k == key::f9) return 1;
+    if (k == 'N' || k == 'n' || k == key::f10 || k == key::esc) return 0;
+    platform::bell();
+    return 0;
+}

@@ -1,0 +1,12 @@
+// The state of the message line and the yes/no question kept by the
+// message code; tests reset it between cases.
+#pragma once
+
+constexpr int question_size = 81;  // one screen line and the terminator
+
+struct MessageState {
+    char question[question_size] = "";
+};
+
+extern MessageState messages;
+void reset_message_state();

@@ -1,0 +1,117 @@
+// The main menu and the return menu: the program's outermost loops.
+#include "forms/forms.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+static void set_menu_keys()
+{
+    clear_screen_keys();
+    keys.fkey_labels[1] = 1;
+    keys.fkey_labels[10] = 4;
+    add_screen_key(key::enter);
+    add_screen_key(key::esc);
+    shell.end_of_screen_key = 0;
+    keys.page_keys_accepted = 0;
+}
+
+void main_menu(int first_key)
+{
+    video.current_attribute = colours.attr_screen_text;
+    clear_window(0, 1, 1, 25, 80);
+    int redraw = 1;
+    int16_t highlighted = 0;
+    int pending = first_key;
+    for (;;) {
+        set_menu_keys();
+        if (redraw == 1 || redraw == 27) {
+            video.current_attribute = colours.attr_blank;
+            clear_window(0, 1, 1, 25, 80);
+            video.clock_time[0] = 0;
+            draw_key_bar();
+            select_form(0);
+            video.current_attribute = colours.attr_status;
+            draw_page(0, 1, 1);
+            video.current_attribute = colours.attr_window_text;
+            draw_page(0, 2, 1);
+        }
+        int choice;
+        if (pending) {
+            choice = pending;
+            pending = 0;
+        } else {
+            keys.remembered_choice = highlighted;
+            choice = pick_choice(2);
+            highlighted = keys.remembered_choice;
+        }
+        redraw = 1;
+        switch (choice) {
+        case key::esc:
+        case 'Q':
+        case 'q':
+        case key::f10:
+            cursor_off(0);
+            return;
+        case '1': return_menu(); break;
+        case '2': break;  // the print menu
+        case '4': break;  // the setup menu
+        case '5': break;  // the return file manager
+        case '6': break;  // the federal program screen
+        case key::f1: show_help_screen(); break;
+        default:
+            redraw = 0;
+            show_message(2);
+            break;
+        }
+    }
+}
+
+static int start_if_ready(int main_form)
+{
+    if (!prepare_work_file('1')) return 0;
+    clear_return();
+    start_new_return(main_form);
+    return 1;
+}
+
+void return_menu()
+{
+    set_menu_keys();
+    bool done = false;
+    while (!done) {
+        select_form(0);
+        draw_key_bar();
+        video.current_attribute = colours.attr_screen_text;
+        draw_page(0, 1, 1);
+        video.current_attribute = colours.attr_window_text;
+        draw_page(0, 3, 1);
+        keys.remembered_choice = 0;
+        int choice = pick_choice(3);
+        switch (choice) {
+        case key::esc:
+        case 'Q':
+        case 'q':
+        case key::f10: done = true; break;
+        case '1': done = start_if_ready(1); break;
+        case 'A':
+        case 'a': done = start_if_ready(15); break;
+        case 'N':
+        case 'n': done = start_if_ready(11); break;
+        case '2':
+            // Loading a return comes with the return files.
+            if (prepare_work_file('2')) clear_return();
+            break;
+        case '3': {
+            int main_form = return_list.list[0].form;
+            if (main_form == 1 || main_form == 11 || main_form == 15) {
+                edit_form(0);
+                done = true;
+            } else {
+                show_message(12);
+            }
+            break;
+        }
+        case key::f1: show_help_screen(); break;
+        default: show_message(2); break;
+        }
+    }
+}

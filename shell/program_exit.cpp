@@ -1,0 +1,32 @@
+// Leaving the program: the options file, the work file and the farewell
+// screen; and the fatal end.
+#include "forms/forms.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+void program_exit()
+{
+    video.current_attribute = colours.attr_screen_text;
+    clear_window(0, 1, 1, 25, 80);
+    write_options();
+    platform::dos::close_all_streams();
+    if (shell.work_file_handle > 0) platform::dos::close_file(shell.work_file_handle);
+    shell.work_file_handle = -1;
+    platform::dos::delete_file(shell.work_file_name);
+}
+
+void show_farewell()
+{
+    video.current_attribute = colours.attr_screen_text;
+    put_text(10, 27, "THANK YOU for using Tabulon");
+    put_text(11, 14, "Vexmoor Software, P.O. Box 1991, Albany NY");
+    put_text(11, 60, "(518) 555-0191");
+    put_text(12, 27, "Have a pleasant tax season!");
+}
+
+void fatal_error(int message_index)
+{
+    show_message(message_index);
+    cursor_off(0);
+    platform::terminate(8);
+}

@@ -1,0 +1,86 @@
+// Start-up: the screen, the program's directory, the options, the form
+// catalogue, far memory and the first program-screen file.
+#include <cctype>
+#include <cstring>
+
+#include "forms/forms.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+ShellState shell;
+Settings settings;
+
+void reset_shell_state() { shell = ShellState{}; }
+
+void critical_error_handler(int code) { shell.disk_error_code = static_cast<int16_t>(code & 0x0F); }
+
+// The directory the program path names: everything before its last
+// backslash, upper-cased; a root keeps its backslash.
+static void program_path_directory(const char* program_path, char* out, std::size_t size)
+{
+    char path[128];
+    copy_bounded(path, program_path, static_cast<int>(sizeof path - 1));
+    for (char* p = path; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    char* last = std::strrchr(path, '\\');
+    if (!last) {
+        path[0] = 0;
+    } else if (last > path && last[-1] == ':') {
+        last[1] = 0;
+    } else {
+        *last = 0;
+    }
+    copy_bounded(out, path, static_cast<int>(size - 1));
+}
+
+static bool same_ignoring_case(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+void program_startup(const char* program_path)
+{
+    video_init();
+    platform::dos::set_critical_error_handler(critical_error_handler);
+
+    int drive = platform::dos::get_drive();
+    char here[100];
+    current_directory(drive + 1, here, sizeof here);
+
+    char directory[100];
+    program_path_directory(program_path, directory, sizeof directory);
+    if (directory[0] && !same_ignoring_case(directory, here)) {
+        shell.current_drive = static_cast<int16_t>(directory[0] - 'A');
+        copy_bounded(shell.program_directory, directory, sizeof shell.program_directory - 1);
+        platform::dos::set_drive(shell.current_drive);
+        platform::dos::change_directory(directory);
+    } else {
+        copy_bounded(shell.program_directory, here, sizeof shell.program_directory - 1);
+        shell.current_drive = static_cast<int16_t>(drive);
+    }
+
+    platform::dos::Stream* options = platform::dos::open_stream("RE91.OPT", "r");
+    if (options) read_options(options);
+    else default_options();
+
+    remember_cursor_shape();
+    cursor_off(1);
+    read_form_catalogue();
+    allocate_form_memory();
+
+    video.current_attribute = colours.attr_screen_text;
+    clear_window(0, 1, 1, 25, 80);
+
+    switch_screen_file("NYSCRN1.S91");
+    if (!activate_form(0)) {
+        default_options();
+        switch_screen_file("NYSCRN1.S91");
+        if (!activate_form(0)) fatal_error(0);
+    }
+    // A program screen without bound values shows blanks.
+    forms.screen_set.line_defs[0].value = blank_value;
+    make_path(shell.work_file_name, sizeof shell.work_file_name, settings.work_directory, "TEMP!",
+              ".S91");
+}

@@ -1,0 +1,575 @@
+// DOS paths, handles, directories, disk space, streams, injected faults and
+// program execution, on a temporary host directory mapped as C:.
+#include <cerrno>
+#include <cstring>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/platform/temp_drive.h"
+
+using namespace platform::dos;
+using temp_drive::recorded_codes;
+
+namespace {
+
+class DosPaths : public temp_drive::TempDrive {};
+class DosFiles : public temp_drive::TempDrive {};
+class DosDrives : public temp_drive::TempDrive {};
+class DosStreams : public temp_drive::TempDrive {};
+class DosFaults : public temp_drive::TempDrive {};
+class DosExec : public temp_drive::TempDrive {};
+
+std::string read_all(int handle) {
+    std::string text;
+    char buffer[64];
+    int got;
+    while ((got = read_file(handle, buffer, sizeof buffer)) > 0) text.append(buffer, got);
+    return text;
+}
+
+std::string current_directory_of(int drive_number) {
+    char buffer[80];
+    if (!get_current_directory(drive_number, buffer, sizeof buffer)) return "<failed>";
+    return buffer;
+}
+
+TEST_F(DosPaths, OpensHostFilesWhateverTheirCase) {
+    host_file("Home.Ny1", "mixed");
+    host_file("Tax/Sub/Data.dat", "deep");
+    const struct { const char* path; const char* content; } cases[] = {
+        {"C:\\HOME.NY1", "mixed"},
+        {"c:\\home.ny1", "mixed"},
+        {"HOME.NY1", "mixed"},
+        {"\\hOmE.nY1", "mixed"},
+        {"C:\\TAX\\SUB\\DATA.DAT", "deep"},
+        {"C:/tax/sub/data.dat", "deep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        int handle = open_file(c.path, open_read);
+        ASSERT_GE(handle, 5);
+        EXPECT_EQ(read_all(handle), c.content);
+        EXPECT_TRUE(close_file(handle));
+    }
+    EXPECT_TRUE(recorded_codes().empty());
+}
+
+TEST_F(DosPaths, ACreatedFileGetsItsUpperCaseName) {
+    ASSERT_TRUE(make_directory("C:\\taxes"));
+    int handle = create_file("c:\\taxes\\home.ny1");
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(write_file(handle, "abc", 3), 3);
+    ASSERT_TRUE(close_file(handle));
+    EXPECT_EQ(host_names(), std::vector<std::string>{"TAXES"});
+    EXPECT_EQ(host_names("TAXES"), std::vector<std::string>{"HOME.NY1"});
+    EXPECT_EQ(host_content("TAXES/HOME.NY1"), "abc");
+
+    // Creating over a file of another case empties that file, not a second one.
+    host_file("Notes.txt", "old text");
+    handle = create_file("C:\\NOTES.TXT");
+    ASSERT_GE(handle, 0);
+    ASSERT_TRUE(close_file(handle));
+    EXPECT_EQ(host_names(), (std::vector<std::string>{"Notes.txt", "TAXES"}));
+    EXPECT_EQ(host_content("Notes.txt"), "");
+}
+
+TEST_F(DosPaths, ResolvesEveryFormOfPath) {
+    std::filesystem::create_directories(root / "Tax" / "Sub");
+    ASSERT_TRUE(change_directory("C:\\TAX"));
+    const std::string r = root.string();
+    const struct { const char* path; std::string host; } cases[] = {
+        {"C:\\TAX\\A.NY1", r + "/Tax/A.NY1"},
+        {"C:A.NY1", r + "/Tax/A.NY1"},  // the drive's current directory
+        {"A.NY1", r + "/Tax/A.NY1"},
+        {"\\A.NY1", r + "/A.NY1"},
+        {".\\A.NY1", r + "/Tax/A.NY1"},
+        {"..\\A.NY1", r + "/A.NY1"},
+        {"SUB\\..\\A.NY1", r + "/Tax/A.NY1"},
+        {"C:\\..\\..\\A.NY1", r + "/A.NY1"},  // never above the root
+        {"..\\..\\..\\A.NY1", r + "/A.NY1"},
+        {"C:\\", r},
+        {"C:", r + "/Tax"},          // the current directory itself
+        {"C:\\TAX\\", r + "/Tax"},
+        {"C:\\TAX\\SUB\\", r + "/Tax/Sub"},
+        {"C:\\NOPE\\A.NY1", ""},       // a directory that is not there
+        {"C:\\NOPE\\..\\A.NY1", ""},
+        {"Q:\\A.NY1", ""},             // unmapped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(host_path(c.path), c.host);
+    }
+}
+
+TEST_F(DosPaths, NamesDifferingOnlyInCaseResolveToTheByteWiseSmallest) {
+    host_file("home.ny1", "lower");
+    host_file("Home.ny1", "capital");
+    EXPECT_EQ(host_path("C:\\HOME.NY1"), (root / "Home.ny1").string());
+    host_file("HOME.NY1", "upper");
+    int handle = open_file("C:\\home.ny1", open_read);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(read_all(handle), "upper");
+    close_file(handle);
+
+    // On the way down only directories count: the file "Tax" does not hide
+    // the directory "tax".
+    host_file("Tax", "a file");
+    host_file("tax/INSIDE.DAT", "inside");
+    EXPECT_EQ(host_path("C:\\TAX\\INSIDE.DAT"), (root / "tax" / "INSIDE.DAT").string());
+    EXPECT_TRUE(change_directory("C:\\TAX"));
+    EXPECT_EQ(read_all(open_file("C:\\TAX", open_read)), "a file");
+}
+
+TEST_F(DosDrives, CurrentDirectoryIsKeptPerDrive) {
+    std::filesystem::path other = root / "other-drive";
+    std::filesystem::create_directories(other / "Work");
+    std::filesystem::create_directories(root / "Tax" / "Sub");
+    map_drive('D', other.string());
+
+    EXPECT_EQ(current_directory_of(3), "");
+    ASSERT_TRUE(change_directory("tax\\sub"));
+    ASSERT_TRUE(change_directory("D:\\WORK"));  // another drive's directory; C: stays current
+    EXPECT_EQ(get_drive(), 2);
+    EXPECT_EQ(current_directory_of(3), "TAX\\SUB");
+    EXPECT_EQ(current_directory_of(0), "TAX\\SUB");
+    EXPECT_EQ(current_directory_of(4), "WORK");
+    ASSERT_TRUE(set_drive(3));
+    EXPECT_EQ(host_path("X.DAT"), (other / "Work" / "X.DAT").string());
+
+    EXPECT_FALSE(change_directory("C:\\MISSING"));
+    EXPECT_FALSE(change_directory("D:\\WORK\\..\\MISSING"));
+    EXPECT_EQ(current_directory_of(4), "WORK");
+    ASSERT_TRUE(change_directory("..\\..\\.."));
+    EXPECT_EQ(current_directory_of(4), "");
+
+    char small[4];
+    EXPECT_FALSE(get_current_directory(3, small, sizeof small));  // "TAX\SUB" does not fit
+    EXPECT_TRUE(recorded_codes().empty());
+}
+
+TEST_F(DosDrives, DirectoriesAreMadeAndFound) {
+    host_file("PLAIN.TXT");
+    EXPECT_TRUE(make_directory("C:\\RETURNS"));
+    EXPECT_TRUE(directory_exists("c:\\returns"));
+    EXPECT_TRUE(directory_exists("C:\\"));
+    EXPECT_FALSE(make_directory("C:\\RETURNS"));           // already there
+    EXPECT_FALSE(make_directory("C:\\NOPE\\SUB"));         // no parent
+    EXPECT_FALSE(make_directory("C:\\LONGDIRNAME"));       // not 8.3
+    EXPECT_FALSE(directory_exists("C:\\PLAIN.TXT"));       // a file
+    EXPECT_FALSE(directory_exists("C:\\NOPE"));
+    EXPECT_EQ(host_names(), (std::vector<std::string>{"PLAIN.TXT", "RETURNS"}));
+}
+
+// Every access to a drive without a disk fails and records "drive not
+// ready" through the handler, as the DOS critical-error handler would.
+TEST_F(DosDrives, AnUnmappedDriveIsNotReady) {
+    char buffer[80];
+    FindData found;
+    FindState search;
+    const struct { const char* what; bool (*call)(char*, FindData&, FindState&); } cases[] = {
+        {"open", [](char*, FindData&, FindState&) { return open_file("Q:\\A.NY1", open_read) >= 0; }},
+        {"create", [](char*, FindData&, FindState&) { return create_file("Q:\\A.NY1") >= 0; }},
+        {"open or create", [](char*, FindData&, FindState&) { return open_or_create("Q:A.NY1") >= 0; }},
+        {"exists", [](char*, FindData&, FindState&) { return file_exists("q:\\A.NY1"); }},
+        {"delete", [](char*, FindData&, FindState&) { return delete_file("Q:\\A.NY1"); }},
+        {"rename", [](char*, FindData&, FindState&) { return rename_file("Q:\\A.NY1", "Q:\\B.NY1"); }},
+        {"find", [](char*, FindData& f, FindState& s) { return find_first("Q:\\*.NY1", f, s); }},
+        {"chdir", [](char*, FindData&, FindState&) { return change_directory("Q:\\TAX"); }},
+        {"mkdir", [](char*, FindData&, FindState&) { return make_directory("Q:\\TAX"); }},
+        {"free", [](char*, FindData&, FindState&) { return disk_free(17) != -1; }},
+        {"capacity", [](char*, FindData&, FindState&) { return disk_capacity(17) != -1; }},
+        {"cwd", [](char* b, FindData&, FindState&) { return get_current_directory(17, b, 80); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorded_codes().clear();
+        EXPECT_FALSE(c.call(buffer, found, search));
+        ASSERT_FALSE(recorded_codes().empty());
+        for (int code : recorded_codes()) EXPECT_EQ(code, 2);
+    }
+
+    // A mapped drive whose host directory has gone is a drive without a disk too.
+    map_drive('E', (root / "gone").string());
+    recorded_codes().clear();
+    EXPECT_EQ(open_file("E:\\A.NY1", open_read), -1);
+    EXPECT_EQ(recorded_codes(), std::vector<int>{2});
+}
+
+TEST_F(DosFiles, OrdinaryFailuresRecordNothing) {
+    host_file("READ.ME");
+    std::filesystem::create_directories(root / "DIR");
+    EXPECT_EQ(open_file("C:\\MISSING.NY1", open_read), -1);
+    EXPECT_EQ(open_file("C:\\NODIR\\A.NY1", open_read), -1);
+    EXPECT_EQ(open_file("C:\\DIR", open_read), -1);
+    EXPECT_EQ(create_file("C:\\DIR"), -1);
+    EXPECT_EQ(create_file("C:\\NODIR\\A.NY1"), -1);
+    EXPECT_FALSE(delete_file("C:\\MISSING.NY1"));
+    EXPECT_FALSE(delete_file("C:\\DIR"));
+    EXPECT_FALSE(file_exists("C:\\DIR"));
+    EXPECT_FALSE(file_exists("C:\\MISSING.NY1"));
+    EXPECT_TRUE(file_exists("c:\\read.me"));
+    EXPECT_EQ(open_file("C:\\READ.ME", 7), -1);  // no such mode
+    EXPECT_TRUE(recorded_codes().empty());
+}
+
+TEST_F(DosFiles, CreateWantsAnEightDotThreeName) {
+    const struct { const char* name; bool valid; } cases[] = {
+        {"HOME.NY1", true},  {"A", true},           {"12345678.123", true}, {"HOME.", true},
+        {"a$b~c.x_1", true}, {"TOOLONGNAME", false}, {"HOME.NY12", false},  {"A B.NY1", false},
+        {"A*.NY1", false},   {"A?.NY1", false},      {".NY1", false},       {"A.B.C", false},
+        {"A+B", false},      {"A;B", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = std::string("C:\\") + c.name;
+        int handle = create_file(path.c_str());
+        EXPECT_EQ(handle >= 0, c.valid);
+        if (handle >= 0) close_file(handle);
+    }
+    EXPECT_TRUE(std::filesystem::exists(root / "HOME"));  // "HOME." names HOME
+    // A long host name is still found as given.
+    host_file("a-long-host-name.text", "long");
+    EXPECT_TRUE(file_exists("C:\\A-LONG-HOST-NAME.TEXT"));
+}
+
+TEST_F(DosFiles, ReadWriteAndSeek) {
+    int handle = create_file("C:\\DATA.BIN");
+    ASSERT_GE(handle, 5);
+    ASSERT_EQ(write_file(handle, "0123456789", 10), 10);
+    EXPECT_EQ(seek_file(handle, 0, 1), 10);
+    EXPECT_EQ(seek_file(handle, 4, 0), 4);
+    char buffer[16] = {};
+    EXPECT_EQ(read_file(handle, buffer, 3), 3);
+    EXPECT_STREQ(buffer, "456");
+    EXPECT_EQ(seek_file(handle, -2, 2), 8);
+    EXPECT_EQ(read_file(handle, buffer, 16), 2);
+    EXPECT_EQ(read_file(handle, buffer, 16), 0);  // at the end
+    EXPECT_EQ(seek_file(handle, -1, 0), -1);
+    EXPECT_EQ(seek_file(handle, 0, 3), -1);
+    ASSERT_TRUE(close_file(handle));
+
+    handle = open_file("C:\\DATA.BIN", open_read);
+    EXPECT_EQ(write_file(handle, "x", 1), -1);  // opened for reading
+    close_file(handle);
+    handle = open_file("C:\\DATA.BIN", open_write);
+    EXPECT_EQ(read_file(handle, buffer, 1), -1);  // opened for writing
+    EXPECT_EQ(write_file(handle, "AB", 2), 2);    // no truncation on open
+    close_file(handle);
+    EXPECT_EQ(host_content("DATA.BIN"), "AB23456789");
+
+    handle = open_or_create("C:\\DATA.BIN");
+    EXPECT_EQ(read_all(handle), "AB23456789");  // kept
+    close_file(handle);
+    handle = open_or_create("C:\\FRESH.BIN");
+    EXPECT_GE(handle, 0);
+    close_file(handle);
+    EXPECT_TRUE(std::filesystem::exists(root / "FRESH.BIN"));
+}
+
+TEST_F(DosFiles, HandlesAreSmallAndLimited) {
+    host_file("A.DAT");
+    std::vector<int> handles;
+    for (int i = 0; i < 20; ++i) {
+        int handle = open_file("C:\\A.DAT", open_read);
+        ASSERT_GE(handle, 5);
+        ASSERT_LT(handle, 25);
+        handles.push_back(handle);
+    }
+    EXPECT_EQ(open_file("C:\\A.DAT", open_read), -1);
+    EXPECT_EQ(create_file("C:\\B.DAT"), -1);
+    EXPECT_FALSE(std::filesystem::exists(root / "B.DAT"));  // nothing made without a handle
+    ASSERT_TRUE(close_file(handles[7]));
+    EXPECT_EQ(open_file("C:\\A.DAT", open_read), handles[7]);  // the freed number again
+    for (int handle : handles) EXPECT_TRUE(close_file(handle));
+
+    char byte;
+    for (int bad : {-1, 0, 4, 5, 25, 1000}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(close_file(bad));
+        EXPECT_EQ(read_file(bad, &byte, 1), -1);
+        EXPECT_EQ(write_file(bad, &byte, 1), -1);
+        EXPECT_EQ(seek_file(bad, 0, 0), -1);
+        EXPECT_FALSE(flush_file(bad));
+    }
+}
+
+TEST_F(DosFiles, RenameNeverReplacesAFile) {
+    host_file("OLD.NY1", "old");
+    host_file("Taken.ny1", "taken");
+    std::filesystem::create_directories(root / "SUB");
+    map_drive('D', (root / "SUB").string());
+
+    EXPECT_FALSE(rename_file("C:\\OLD.NY1", "C:\\TAKEN.NY1"));
+    EXPECT_FALSE(rename_file("C:\\OLD.NY1", "C:\\old.ny1"));  // itself
+    EXPECT_FALSE(rename_file("C:\\OLD.NY1", "D:\\OLD.NY1"));  // another drive
+    EXPECT_FALSE(rename_file("C:\\OLD.NY1", "C:\\TOOLONGNAME.NY1"));
+    EXPECT_FALSE(rename_file("C:\\MISSING.NY1", "C:\\NEW.NY1"));
+    EXPECT_FALSE(rename_file("C:\\SUB", "C:\\SUB2"));  // directories stay
+    EXPECT_EQ(host_content("OLD.NY1"), "old");
+    EXPECT_EQ(host_content("Taken.ny1"), "taken");
+
+    EXPECT_TRUE(rename_file("c:\\old.ny1", "C:\\SUB\\new.bkn"));
+    EXPECT_EQ(host_content("SUB/NEW.BKN"), "old");
+    EXPECT_FALSE(std::filesystem::exists(root / "OLD.NY1"));
+    EXPECT_TRUE(delete_file("c:\\sub\\new.BKN"));
+    EXPECT_TRUE(host_names("SUB").empty());
+    EXPECT_TRUE(recorded_codes().empty());
+}
+
+TEST_F(DosFiles, FlushesReachTheDisk) {
+    int handle = create_file("C:\\SAVED.NY1");
+    ASSERT_EQ(write_file(handle, "data", 4), 4);
+    EXPECT_TRUE(flush_file(handle));
+    EXPECT_TRUE(flush_directory("C:\\SAVED.NY1"));
+    EXPECT_TRUE(close_file(handle));
+    EXPECT_FALSE(flush_directory("C:\\NODIR\\SAVED.NY1"));
+}
+
+TEST_F(DosDrives, DiskSpaceComesFromTheHostHeldBelowTwoGigabytes) {
+    struct statvfs info;
+    ASSERT_EQ(::statvfs(root.c_str(), &info), 0);
+    const long long limit = 2147483647;
+    long long total = static_cast<long long>(info.f_blocks) * static_cast<long long>(info.f_frsize);
+    long long free_now = static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
+    EXPECT_EQ(disk_capacity(3), std::min(total, limit));
+    EXPECT_EQ(disk_capacity(0), disk_capacity(3));  // 0 is the current drive
+    long free_space = disk_free(3);
+    EXPECT_GE(free_space, 0);
+    EXPECT_LE(free_space, limit);
+    if (free_now > 2 * limit) {
+        EXPECT_EQ(free_space, limit);
+    }
+    EXPECT_EQ(disk_free(27), -1);
+    EXPECT_TRUE(recorded_codes().empty());
+}
+
+TEST_F(DosStreams, WrittenTextReadsBack) {
+    const char* text = "A12\nB\n\nlast line";
+    Stream* out = open_stream("C:\\RE91.OPT", "w");
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->write(text));
+    EXPECT_TRUE(out->close());
+    delete out;
+    EXPECT_EQ(host_content("RE91.OPT"), "A12\r\nB\r\n\r\nlast line");
+
+    Stream* in = open_stream("c:\\re91.opt", "r");
+    ASSERT_NE(in, nullptr);
+    std::string back;
+    for (int ch; (ch = in->get()) != -1;) back += static_cast<char>(ch);
+    EXPECT_EQ(back, "A12\r\nB\r\n\r\nlast line");  // bytes as they are on disk
+    EXPECT_TRUE(in->seek(5));
+    EXPECT_EQ(in->get(), 'B');
+    EXPECT_FALSE(in->put('x'));
+    delete in;  // closes it
+
+    // Binary writes are not translated, and a file larger than the buffer
+    // comes back whole.
+    std::string big;
+    for (int i = 0; i < 10000; ++i) big += static_cast<char>(i % 251);
+    out = open_stream("C:\\BIG.BIN", "wb");
+    for (char ch : big) ASSERT_TRUE(out->put(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(out->close());
+    delete out;
+    EXPECT_EQ(host_content("BIG.BIN"), big);
+    in = open_stream("C:\\BIG.BIN", "rb");
+    back.clear();
+    for (int ch; (ch = in->get()) != -1;) back += static_cast<char>(ch);
+    EXPECT_EQ(back, big);
+    delete in;
+
+    EXPECT_EQ(open_stream("C:\\MISSING.TXT", "r"), nullptr);
+    EXPECT_EQ(open_stream("C:\\RE91.OPT", "a"), nullptr);
+}
+
+TEST_F(DosStreams, CloseAllStreamsWritesWhatIsBuffered) {
+    Stream* first = open_stream("C:\\ONE.TXT", "w");
+    Stream* second = open_stream("C:\\TWO.TXT", "w");
+    ASSERT_TRUE(first && second);
+    first->write("one\n");
+    second->write("two");
+    EXPECT_EQ(host_content("ONE.TXT"), "");  // still in the buffer
+    close_all_streams();
+    EXPECT_EQ(host_content("ONE.TXT"), "one\r\n");
+    EXPECT_EQ(host_content("TWO.TXT"), "two");
+    EXPECT_FALSE(first->put('x'));
+    delete first;
+    delete second;
+    // Every handle came back.
+    std::vector<int> handles;
+    for (int i = 0; i < 20; ++i) handles.push_back(open_file("C:\\ONE.TXT", open_read));
+    for (int handle : handles) EXPECT_GE(handle, 0);
+}
+
+// The fault plan makes the chosen call fail as a full or failing disk
+// would, and only that call.
+TEST_F(DosFaults, ThePlannedCallFails) {
+    struct Case {
+        const char* what;
+        FaultOp op;
+        int error;
+        std::vector<int> codes;  // recorded critical errors
+    };
+    const Case cases[] = {
+        {"write, disk full", FaultOp::write, ENOSPC, {}},
+        {"write, failing disk", FaultOp::write, EIO, {10}},
+        {"flush", FaultOp::flush, EIO, {10}},
+        {"close", FaultOp::close, EIO, {10}},
+        {"close, disk full", FaultOp::close, ENOSPC, {}},
+        {"rename", FaultOp::rename, EIO, {10}},
+        {"delete", FaultOp::remove, EIO, {10}},
+        {"create", FaultOp::create, ENOSPC, {}},
+        {"directory flush", FaultOp::flush_directory, EIO, {10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        for (const char* name : {"A.NY1", "B.NY1", "C.NY1"}) std::filesystem::remove(root / name, ignored);
+        host_file("A.NY1", "keep");
+        recorded_codes().clear();
+        set_fault_plan(FaultPlan{c.op, 2, c.error, false});
+
+        // Each operation runs twice: the first call works, the second fails.
+        bool failed[2] = {};
+        for (int round = 0; round < 2; ++round) {
+            bool ok = true;
+            switch (c.op) {
+            case FaultOp::create: {
+                int handle = create_file(round == 0 ? "C:\\B.NY1" : "C:\\C.NY1");
+                ok = handle >= 0;
+                if (ok) close_file(handle);
+                break;
+            }
+            case FaultOp::write: {
+                int handle = open_file("C:\\A.NY1", open_read_write);
+                int written = write_file(handle, "XY", 2);
+                ok = written == 2;
+                if (round == 1) {
+                    EXPECT_EQ(written, c.error == ENOSPC ? 0 : -1);
+                }
+                close_file(handle);
+                break;
+            }
+            case FaultOp::flush: {
+                int handle = open_file("C:\\A.NY1", open_read);
+                ok = flush_file(handle);
+                close_file(handle);
+                break;
+            }
+            case FaultOp::close: {
+                int handle = open_file("C:\\A.NY1", open_read);
+                ok = close_file(handle);
+                EXPECT_FALSE(close_file(handle));  // released whatever happened
+                break;
+            }
+            case FaultOp::rename:
+                ok = round == 0 ? rename_file("C:\\A.NY1", "C:\\B.NY1") : rename_file("C:\\B.NY1", "C:\\C.NY1");
+                break;
+            case FaultOp::remove:
+                if (round == 0) host_file("B.NY1");
+                ok = delete_file(round == 0 ? "C:\\B.NY1" : "C:\\A.NY1");
+                break;
+            case FaultOp::flush_directory:
+                ok = flush_directory("C:\\A.NY1");
+                break;
+            }
+            failed[round] = !ok;
+        }
+        EXPECT_FALSE(failed[0]);
+        EXPECT_TRUE(failed[1]);
+        EXPECT_EQ(recorded_codes(), c.codes);
+        if (c.op == FaultOp::rename) {
+            EXPECT_EQ(host_content("B.NY1"), "keep");  // not moved on
+        }
+        if (c.op == FaultOp::remove) {
+            EXPECT_EQ(host_content("A.NY1"), "keep");
+        }
+        if (c.op == FaultOp::create) {
+            EXPECT_FALSE(std::filesystem::exists(root / "C.NY1"));
+        }
+        clear_fault_plan();
+    }
+}
+
+TEST_F(DosFaults, EveryAfterKeepsFailingAndAStreamReportsIt) {
+    set_fault_plan(FaultPlan{FaultOp::write, 1, ENOSPC, true});
+    int handle = create_file("C:\\FULL.DAT");
+    EXPECT_EQ(write_file(handle, "abc", 3), 0);
+    EXPECT_EQ(write_file(handle, "abc", 3), 0);
+    close_file(handle);
+
+    Stream* out = open_stream("C:\\RE91.OPT", "w");
+    ASSERT_NE(out, nullptr);
+    out->write("A line\n");
+    EXPECT_FALSE(out->close());  // the buffered write could not complete
+    delete out;
+    EXPECT_TRUE(recorded_codes().empty());
+
+    clear_fault_plan();
+    handle = open_file("C:\\FULL.DAT", open_write);
+    EXPECT_EQ(write_file(handle, "abc", 3), 3);
+    close_file(handle);
+}
+
+TEST_F(DosExec, FailuresComeBackAsDosCodes) {
+    host_file("PLAIN.EXE", "not a program");
+    std::filesystem::create_directories(root / "DIR.EXE");
+    EXPECT_EQ(platform::exec_program("C:\\MISSING.EXE"), 2);
+    EXPECT_EQ(platform::exec_program("C:\\NODIR\\FED91.EXE"), 2);
+    EXPECT_EQ(platform::exec_program("C:\\PLAIN.EXE"), 11);
+    EXPECT_EQ(platform::exec_program("C:\\DIR.EXE"), 2);  // only files run
+    EXPECT_EQ(platform::exec_program("Q:\\FED91.EXE"), 2);
+}
+
+// Records the hand-over of the terminal around an exec.
+class HandOverBackend : public platform::Backend {
+public:
+    std::string* log;
+    explicit HandOverBackend(std::string* into) : log(into) {}
+    bool key_waiting(const platform::VideoPage&) override { return false; }
+    int read_key_byte(const platform::VideoPage&) override { return 27; }
+    void idle(const platform::VideoPage&) override {}
+    uint16_t shift_flags() override { return 0; }
+    void bell() override {}
+    void finish(const platform::VideoPage&, int) override {}
+    void suspend_for_exec() override { *log += "suspend "; }
+    void resume_after_exec() override { *log += "resume "; }
+};
+
+TEST_F(DosExec, TheTerminalComesBackWhenTheProgramCannotStart) {
+    host_file("PLAIN.EXE", "not a program");
+    std::string log;
+    platform::set_backend(std::make_unique<HandOverBackend>(&log));
+    EXPECT_EQ(platform::exec_program("C:\\MISSING.EXE"), 2);
+    EXPECT_EQ(log, "");  // nothing to start: the terminal stays as it is
+    EXPECT_EQ(platform::exec_program("C:\\PLAIN.EXE"), 11);
+    EXPECT_EQ(log, "suspend resume ");
+    platform::set_backend(nullptr);
+}
+
+// The program started sees the DOS path as its argument 0.
+TEST_F(DosExec, TheNewProgramGetsTheDosPathAsArgumentZero) {
+    std::filesystem::create_directories(root / "fed");
+    std::filesystem::copy_file("/bin/sh", root / "fed" / "Fed91.exe");
+    std::string script = "printf '%s\\n' \"$0\" > " + (root / "argument0").string() + "\n";
+    int commands[2];
+    ASSERT_EQ(::pipe(commands), 0);
+    ASSERT_EQ(::write(commands[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    ::close(commands[1]);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(commands[0], 0);
+        int code = platform::exec_program("C:\\FED\\FED91.EXE");
+        ::_exit(100 + code);
+    }
+    ::close(commands[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(host_content("argument0"), "C:\\FED\\FED91.EXE\n");
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// re91c: compiles the readable data sources into the program's data files.
+//
+//   re91c --out DIR [--layout FILE] SOURCE...   (a SOURCE may be a folder)
+//   re91c --list FILE.S91
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "tools/re91c.h"
+
+namespace fs = std::filesystem;
+
+namespace re91c {
+
+Diagnostics diagnostics;
+
+void reset_diagnostics() { diagnostics = Diagnostics{}; }
+
+void report_error(const std::string& path, int line, const std::string& message) {
+    diagnostics.errors.push_back(path + ":" + std::to_string(line) + ": " + message);
+}
+
+void report_warning(const std::string& path, int line, const std::string& message) {
+    diagnostics.warnings.push_back(path + ":" + std::to_string(line) + ": warning: " + message);
+}
+
+namespace {
+
+bool is_source(const fs::path& p) { return p.extension() == ".src" || p.extension() == ".cat"; }
+
+bool collect(const std::string& arg, std::vector<std::string>& out) {
+    std::error_code ec;
+    if (fs::is_directory(arg, ec)) {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(arg, ec))
+            if (e.is_regular_file() && is_source(e.path())) found.push_back(e.path().string());
+        std::sort(found.begin(), found.end());
+        out.insert(out.end(), found.begin(), found.end());
+        return true;
+    }
+    if (!fs::exists(arg, ec)) {
+        report_error(arg, 0, "no such source");
+        return false;
+    }
+    out.push_back(arg);
+    return true;
+}
+
+bool write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "re91c: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: re91c --out DIR [--layout FILE] SOURCE...\n"
+                 "       re91c --list FILE.S91\n");
+    return 2;
+}
+
+int compile(const std::string& out_dir, const std::string& layout_path, const std::vector<std::string>& args) {
+    std::vector<std::string> paths;
+    for (const std::string& a : args) collect(a, paths);
+
+    std::vector<Definition> defs;
+    defs.reserve(paths.size());
+    Catalogue catalogue;
+    bool have_catalogue = false;
+    for (const std::string& p : paths) {
+        if (fs::path(p).extension() == ".cat") {
+            if (have_catalogue) {
+                report_error(p, 0, "a second catalogue (the first is " + catalogue.path + ")");
+                continue;
+            }
+            have_catalogue = true;
+            read_catalogue(p, catalogue);
+            continue;
+        }
+        Definition d;
+        if (read_definition(p, d)) defs.push_back(std::move(d));
+    }
+
+    std::map<std::string, const Definition*> seen;
+    std::vector<const Definition*> forms;
+    for (const Definition& d : defs) {
+        const std::string key = d.is_form ? "form " + std::to_string(d.form_number) : d.file_name;
+        auto found = seen.find(key);
+        if (found != seen.end()) {
+            report_error(d.path, d.source_line, key + " is already defined in " + found->second->path);
+            continue;
+        }
+        seen[key] = &d;
+        check_definition(d);
+        if (d.is_form) forms.push_back(&d);
+    }
+    check_forms_together(forms);
+
+    for (const std::string& w : diagnostics.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    if (!diagnostics.errors.empty()) {
+        for (const std::string& e : diagnostics.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "re91c: %zu error(s); nothing written\n", diagnostics.errors.size());
+        return 1;
+    }
+
+    std::error_code ec;
+    fs::create_directories(out_dir, ec);
+    const fs::path dir(out_dir);
+    bool ok = write_file(dir / "RE91.S91", definition_file(forms));
+    if (have_catalogue) ok = write_file(dir / "NYFORMS.S91", catalogue_file(catalogue)) && ok;
+    for (const Definition& d : defs)
+        if (!d.is_form) ok = write_file(dir / d.file_name, record_stream(d)) && ok;
+    if (!layout_path.empty()) ok = write_file(layout_path, layout_table(forms)) && ok;
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace re91c
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "--list") return re91c::list_file(args[1]);
+    std::string out_dir, layout;
+    std::vector<std::string> sources;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out" && i + 1 < args.size()) {
+            out_dir = args[++i];
+        } else if (args[i] == "--layout" && i + 1 < args.size()) {
+            layout = args[++i];
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            return re91c::usage();
+        } else {
+            sources.push_back(args[i]);
+        }
+    }
+    if (out_dir.empty() || sources.empty()) return re91c::usage();
+    return re91c::compile(out_dir, layout, sources);
+}
