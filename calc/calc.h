@@ -128,3 +128,90 @@ void serialise_carried_values(const CarriedValues& values,
                               std::span<uint8_t, carried_values_size> out);
 void deserialise_carried_values(CarriedValues& values,
                                 std::span<const uint8_t, carried_values_size> in);
+
+// ------------------------------------------------------------------ driver
+
+// The calculation of one form type, run on the active values of a list
+// entry. A form number without a calculation does nothing.
+using FormCalculation = void (*)(int list_index);
+extern const FormCalculation form_calculations[19];
+
+// One calculation per form number, each in a file of its own.
+void calculate_resident(int list_index);                 // 1
+void calculate_credits_attachment(int list_index);       // 2
+void calculate_minimum_tax(int list_index);              // 3
+void calculate_property_credit(int list_index);          // 4
+void calculate_nyc_earnings_tax(int list_index);         // 5
+void calculate_yonkers_earnings_tax(int list_index);     // 6
+void calculate_statement(int list_index);                // 7
+void calculate_estimated_payments(int list_index);       // 8
+void calculate_other_state_credit(int list_index);       // 9
+void calculate_underpayment_penalty(int list_index);     // 10
+void calculate_nonresident(int list_index);              // 11
+void calculate_nonresident_attachment(int list_index);   // 12
+void calculate_wage_allocation(int list_index);          // 13
+void calculate_next_year_estimate(int list_index);       // 14
+void calculate_short_resident(int list_index);           // 15
+void calculate_high_income_tax(int list_index);          // 16
+void calculate_limitation_worksheet(int list_index);     // 17
+
+void recalculate_return();
+void recalculate_chain(int list_index);
+void calculate_form(int list_index);
+void show_tax_summary();
+
+// A 32-bit amount of the main value block, by the form-1 line bound to it.
+Money main_amount(int form1_line);
+
+// ------------------------------------------------------------ line values
+
+// The values of a form's lines in its value record: the main value block
+// for forms 1, 11 and 15, the WorkArea for the others (the caller has made
+// the form's record current with select_form or swap_work_area). A line
+// without a field reads as 0 or blank and ignores writes.
+Money amount(int form, int line);
+void set_amount(int form, int line, Money value);
+char character(int form, int line);
+void set_character(int form, int line, char value);
+int16_t count(int form, int line);
+void set_count(int form, int line, int16_t value);
+// The text of an "A" line (NUL-terminated, its width long); "" for none.
+const char* text(int form, int line);
+// Copies value into an "A" line, blank-padded to the line's width.
+void set_text(int form, int line, const char* value);
+// The line's link byte; a computed line whose link byte is not 0 keeps its
+// value.
+uint8_t link(int form, int line);
+bool linked(int form, int line);
+// set_amount unless the line is linked.
+void compute_amount(int form, int line, Money value);
+
+// The shared fields of the main value block, named by the form-1 line bound
+// to them; read and written with main_money and the like.
+namespace mv {
+enum Field : int {
+    filing_status = 18, dependent_answer = 20, exemption_count = 22,
+    refund_income = 26, last_income_item = 37, income_total = 40, income_adjustments = 42,
+    federal_agi = 43, income_with_additions = 48, subtractions_total = 55, ny_agi = 56,
+    itemized_federal = 65, itemized_subtraction = 66, itemized_before_adjustment = 69,
+    ny_agi_for_tax = 72, standard_box = 74, itemized_box = 75, dependent_count = 77,
+    taxable_income = 79, state_tax = 80, percentage_credit_base = 82, percentage_credit = 83,
+    spouse_income = 84, spouse_exemptions = 85, household_credit = 86,
+    attachment_credits = 88, total_credits = 89, attachment_other_taxes = 91,
+    total_state_tax = 92, nyc_resident = 93, nyc_tax = 94, nyc_household_credit = 95,
+    nyc_net_tax = 96, nyc_nonresident_tax = 97, attachment_city_taxes = 98,
+    yonkers_resident = 99, yonkers_surcharge = 100, yonkers_nonresident_tax = 101,
+    other_local_amount = 102, local_taxes_total = 103, added_tax = 104, total_tax = 105,
+    property_tax_credit = 106, state_withheld = 107, city_withheld = 108,
+    yonkers_withheld = 109, estimated_payments = 110, total_payments = 111, overpaid = 112,
+    refund = 113, applied_to_estimate = 114, balance_due = 115, penalty_box = 116,
+    penalty = 117,
+};
+}  // namespace mv
+
+inline Money main_money(mv::Field field) { return amount(1, field); }
+inline void set_main_money(mv::Field field, Money value) { set_amount(1, field, value); }
+inline char main_char(mv::Field field) { return character(1, field); }
+inline void set_main_char(mv::Field field, char value) { set_character(1, field, value); }
+inline int16_t main_count(mv::Field field) { return count(1, field); }
+inline void set_main_count(mv::Field field, int16_t value) { set_count(1, field, value); }

@@ -180,3 +180,17 @@ int bound_line_count(int n)
     if (!layout.built) build_layout();
     return (n >= 1 && n < form_count) ? layout.lines[n] : 0;
 }
+
+char bound_letter(int n, int line)
+{
+    if (!layout.built) build_layout();
+    if (n < 1 || n >= form_count || line < 0 || line >= layout.lines[n]) return 0;
+    return layout.letter[n][line];
+}
+
+int bound_width(int n, int line)
+{
+    if (!layout.built) build_layout();
+    if (n < 1 || n >= form_count || line < 0 || line >= layout.lines[n]) return 0;
+    return layout.width[n][line];
+}

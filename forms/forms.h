@@ -145,6 +145,9 @@ void check_binding(int n);
 // and the number of lines the binding knows for a form.
 int bound_offset(int n, int line);
 int bound_line_count(int n);
+// The type letter and width the binding gives a line (0 for none).
+char bound_letter(int n, int line);
+int bound_width(int n, int line);
 // Marks the program-screen slot as not parsed and names the screen file.
 void switch_screen_file(const char* name);
 
@@ -189,6 +192,26 @@ struct ReturnState {
 extern ReturnState return_list;
 
 void clear_form_values(int n);
+int select_copy(int n, int k);
+int save_copy(int k);
+int load_copy(int k);
+int find_copy(int n, int c);
+extern const uint8_t display_order[17];
+// Fills out (room for size indexes) with the list indexes of the return's
+// copies in display order; returns their number - 1.
+int list_return_forms(uint8_t* out, int size);
 
 // The form editor on one entry of the return list.
 int edit_form(int entry);
+
+// ------------------------------------------------ line and program-screen input
+// (declarations of line input, its checks and program-screen input go here)
+
+// ------------------------------------------------------- editor and calculator
+// (declarations of the form editor, its navigation and the calculator go here)
+
+// --------------------------------------- supporting forms, copies and deleting
+// (declarations of supporting forms, statements and deleting go here)
+
+// ------------------------------------------------- form lists and summary
+// (declarations of the form lists and the return summary go here)

@@ -212,10 +212,21 @@ int parse_command_line(int argc, char** argv, Options& out, bool& exit_now) {
 }
 
 bool start(const Options& options) {
-    const std::string user = user_drive_directory();
-    if (!user.empty() && make_directories(user)) dos::map_drive('C', user);
-    const std::string data = program_data_directory();
-    if (!data.empty()) dos::map_drive('B', data);
+    // A default drive is only looked for (and C: only created) when the
+    // command line does not map that letter itself.
+    auto mapped = [&](char letter) {
+        for (const DriveMapping& mapping : options.drives)
+            if (mapping.letter == letter) return true;
+        return false;
+    };
+    if (!mapped('C')) {
+        const std::string user = user_drive_directory();
+        if (!user.empty() && make_directories(user)) dos::map_drive('C', user);
+    }
+    if (!mapped('B')) {
+        const std::string data = program_data_directory();
+        if (!data.empty()) dos::map_drive('B', data);
+    }
     for (const DriveMapping& mapping : options.drives) dos::map_drive(mapping.letter, mapping.host);
 
     if (!options.clock.empty()) {

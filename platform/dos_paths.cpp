@@ -6,7 +6,8 @@
 // host directory holds several names that differ only in case, the program
 // sees the byte-wise smallest of them (an all upper-case name, being the
 // smallest, always wins), counting only entries of the kind the operation
-// wants: a directory on the way down, a file to open. "." and ".." never climb above a drive's root.
+// wants: a directory on the way down, a file to open. "." and ".." never
+// climb above a drive's root.
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>

@@ -2,6 +2,7 @@
 // return in memory and starting a new return on its main form.
 #include <cstring>
 
+#include "calc/calc.h"
 #include "forms/forms.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
@@ -39,7 +40,7 @@ static void clear_copy_bookkeeping()
 void clear_return()
 {
     clear_copy_bookkeeping();
-    // The carried values are cleared with the calculations' block.
+    clear_carried_values();
     std::memcpy(return_file.return_file_name, "        ", 9);
     std::memcpy(return_file.return_description, "                         ", 26);
     shell.return_saved = 1;

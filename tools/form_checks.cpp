@@ -101,6 +101,8 @@ void check_line(const Definition& def, const LineDefSrc& l) {
         return fail("column " + std::to_string(l.column) + " outside 1 to 80");
     if (l.width > max_width) return fail("width " + std::to_string(l.width) + " outside 0 to 127");
     if (l.column + l.width - 1 > screen_columns) return fail("field runs past column 80");
+    if ((l.type == 'B' || l.type == 'Y') && l.width > 1)
+        return fail(std::string("a ") + l.type + " line holds one character: width 0 or 1");
     if (def.is_form && l.column <= marker_offset)
         return fail("a tax form's field must start in column 4 or later (its mark stands 3 columns left)");
     if (static_cast<int>(l.code.size()) > max_code_length)

@@ -42,6 +42,7 @@ struct TextDef {
     int column = 0;
     int style = 0;
     bool menu = false;
+    bool plain = false;  // stored without dictionary words
     bool box = false;
     int box_edges[4] = {0, 0, 0, 0};  // top, left, bottom, right
     std::string bytes;                // code page 437, before the dictionary encoding
@@ -114,9 +115,10 @@ std::string encode_utf8(uint32_t ch);
 
 // May the byte stand in a text? (not NUL, not 0xFF, not a dictionary code)
 bool text_byte_allowed(uint8_t byte);
-// Dictionary words and runs; `menu` keeps the first character plain,
-// `first_item` stores "@" so that it is not read as a box.
-std::string encode_text(const std::string& bytes, bool menu, bool first_item);
+// Runs, and dictionary words when `use_words` is set; `key_letter` keeps the
+// first character as it is (a menu item's key), `first_item` stores "@" so
+// that it is not read as a box.
+std::string encode_text(const std::string& bytes, bool use_words, bool key_letter, bool first_item);
 std::string box_text(const int edges[4]);
 // Expands an encoded text back into characters (for listings); a page's first
 // item's box comes back as "@ TT LL BB RR".

@@ -31,7 +31,9 @@ void put_u32(std::string& out, std::size_t at, uint32_t v) {
 std::string item_bytes(const PageDef& page, std::size_t index) {
     const TextDef& t = page.texts[index];
     if (t.box) return box_text(t.box_edges);
-    return encode_text(t.bytes, t.menu, index == 0);
+    // The highlight bar draws menu items byte by byte, expanding runs but not
+    // words, so menu items keep their words spelled out.
+    return encode_text(t.bytes, !(t.menu || t.plain), t.menu, index == 0);
 }
 
 std::string record_stream(const Definition& def) {

@@ -1,45 +1,13 @@
-// Reading a form or screen source: directives, picture rows with their text
-// stretches, menu items and field places, and the pairing of line
-// declarations with the fields of the picture.
+// Reading a form or screen source: the walk over its lines and the
+// directives other than pictures and line declarations, which have units of
+// their own (picture_rows.cpp, line_declarations.cpp).
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
-#include "tools/re91c.h"
+#include "tools/source_reader.h"
 
 namespace re91c {
-
-namespace {
-
-struct Token {
-    std::string text;
-    bool quoted = false;
-};
-
-struct Field {
-    int row, column, length, source_line;
-    bool used = false;
-};
-
-struct PendingLine {
-    LineDefSrc line;
-    enum { next_field, at_field, placed } placement = next_field;
-    int at_row = 0, at_column = 0;
-    int given_width = -1;  // width= attribute, -1 when absent
-};
-
-struct Reader {
-    std::string path;
-    int line_no = 0;
-    Definition* def = nullptr;
-    bool have_kind = false;
-    PageDef* page = nullptr;
-    int style = 0;
-    int last_picture_row = 0;
-    bool page_has_picture = false;
-    std::vector<Field> fields;
-    std::vector<PendingLine> pending;
-};
+namespace source {
 
 void error(Reader& r, const std::string& message) { report_error(r.path, r.line_no, message); }
 
@@ -144,25 +112,6 @@ bool tokenize(Reader& r, const std::string& line, std::vector<Token>& out) {
     return true;
 }
 
-int frame_glyph(const TextDef& box, int row, int column) {
-    const int top = box.box_edges[0], left = box.box_edges[1];
-    const int bottom = box.box_edges[2], right = box.box_edges[3];
-    const bool on_top = row == top, on_bottom = row == bottom;
-    const bool on_left = column == left, on_right = column == right;
-    if ((on_top || on_bottom) && (on_left || on_right)) {
-        if (on_top) return on_left ? 0xC9 : 0xBB;
-        return on_left ? 0xC8 : 0xBC;
-    }
-    if ((on_top || on_bottom) && column > left && column < right) return 0xCD;
-    if ((on_left || on_right) && row > top && row < bottom) return 0xBA;
-    return -1;
-}
-
-const TextDef* page_box(const Reader& r) {
-    if (r.page && !r.page->texts.empty() && r.page->texts[0].box) return &r.page->texts[0];
-    return nullptr;
-}
-
 void add_text(Reader& r, int row, int column, bool menu, const std::string& bytes) {
     TextDef t;
     t.row = row;
@@ -174,106 +123,6 @@ void add_text(Reader& r, int row, int column, bool menu, const std::string& byte
     r.page->texts.push_back(t);
 }
 
-// ------------------------------------------------------------ picture rows
-
-void read_picture_row(Reader& r, const std::string& line) {
-    if (!r.page) {
-        error(r, "picture row before the first page");
-        return;
-    }
-    const int row = (line[0] - '0') * 10 + (line[1] - '0');
-    if (row < 1 || row > screen_rows) {
-        error(r, "row " + std::to_string(row) + " outside 1 to 25");
-        return;
-    }
-    if (row <= r.last_picture_row) {
-        error(r, "picture row " + std::to_string(row) + " out of order (after row " +
-                     std::to_string(r.last_picture_row) + ")");
-        return;
-    }
-    r.last_picture_row = row;
-    r.page_has_picture = true;
-
-    std::vector<uint32_t> chars;
-    if (!decode_utf8(line.substr(3), chars)) {
-        error(r, "malformed UTF-8");
-        return;
-    }
-    while (!chars.empty() && chars.back() == ' ') chars.pop_back();
-    if (chars.size() > static_cast<std::size_t>(screen_columns)) {
-        if (chars.size() == static_cast<std::size_t>(screen_columns) + 1 && chars.back() == '|') {
-            chars.pop_back();
-        } else {
-            error(r, "picture row runs past column 80");
-            return;
-        }
-    }
-    std::string bytes;
-    if (!to_cp437(r, chars, true, bytes)) return;
-
-    const TextDef* box = page_box(r);
-    std::string stretch;
-    int stretch_column = 0;
-    auto flush = [&]() {
-        while (!stretch.empty() && stretch.back() == ' ') stretch.pop_back();
-        if (!stretch.empty()) {
-            add_text(r, row, stretch_column, false, stretch);
-        }
-        stretch.clear();
-    };
-
-    const int n = static_cast<int>(bytes.size());
-    int i = 0;
-    while (i < n) {
-        const int column = i + 1;
-        const char c = bytes[i];
-        if (c == '{') {
-            flush();
-            int close = i + 1;
-            while (close < n && bytes[close] != '}') ++close;
-            if (close >= n) {
-                error(r, "menu item at column " + std::to_string(column) + " without its closing }");
-                return;
-            }
-            std::string item = bytes.substr(i + 1, close - i - 1);
-            if (item.empty()) {
-                error(r, "empty menu item at column " + std::to_string(column));
-            } else {
-                add_text(r, row, column + 1, true, item);
-            }
-            i = close + 1;
-            continue;
-        }
-        if (c == '}') {
-            error(r, "} at column " + std::to_string(column) + " without its {");
-            return;
-        }
-        if (c == '_') {
-            flush();
-            int end = i;
-            while (end < n && bytes[end] == '_') ++end;
-            r.fields.push_back(Field{row, column, end - i, r.line_no});
-            i = end;
-            continue;
-        }
-        if (box && static_cast<uint8_t>(c) == frame_glyph(*box, row, column)) {
-            flush();
-            ++i;
-            continue;
-        }
-        if (c == ' ' && stretch.empty()) {
-            ++i;
-            continue;
-        }
-        if (stretch.empty()) stretch_column = column;
-        stretch += c;
-        ++i;
-    }
-    flush();
-}
-
-// -------------------------------------------------------------- directives
-
 bool need_page(Reader& r, const std::string& what) {
     if (!r.page) {
         error(r, what + " before the first page");
@@ -282,74 +131,7 @@ bool need_page(Reader& r, const std::string& what) {
     return true;
 }
 
-constexpr std::size_t max_name_length = 40;
-
-bool valid_name(const std::string& s) {
-    if (s.empty() || s.size() > max_name_length) return false;
-    for (char c : s)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return !(s[0] >= '0' && s[0] <= '9');
-}
-
-void finish_page(Reader& r) {
-    if (!r.page) return;
-    // Lines placed on a named field claim it first; the others take the
-    // remaining fields in reading order.
-    for (PendingLine& p : r.pending) {
-        if (p.placement != PendingLine::at_field) continue;
-        bool found = false;
-        for (Field& f : r.fields)
-            if (f.row == p.at_row && f.column == p.at_column) {
-                if (f.used) break;
-                f.used = true;
-                found = true;
-                p.line.row = f.row;
-                p.line.column = f.column;
-                p.line.width = f.length;
-                break;
-            }
-        if (!found)
-            report_error(r.path, p.line.source_line,
-                         "no free field at row " + std::to_string(p.at_row) + " column " +
-                             std::to_string(p.at_column));
-    }
-    std::size_t next = 0;
-    for (PendingLine& p : r.pending) {
-        if (p.placement != PendingLine::next_field) continue;
-        while (next < r.fields.size() && r.fields[next].used) ++next;
-        if (next >= r.fields.size()) {
-            report_error(r.path, p.line.source_line,
-                         "line declaration without a field in the page's picture");
-            continue;
-        }
-        Field& f = r.fields[next];
-        f.used = true;
-        p.line.row = f.row;
-        p.line.column = f.column;
-        p.line.width = f.length;
-    }
-    for (const Field& f : r.fields)
-        if (!f.used)
-            report_error(r.path, f.source_line,
-                         "field at row " + std::to_string(f.row) + " column " +
-                             std::to_string(f.column) + " has no line declaration");
-    for (PendingLine& p : r.pending) {
-        if (p.placement != PendingLine::placed && p.given_width >= 0) {
-            if (p.given_width == 0) {
-                p.line.width = 0;
-            } else if (p.given_width != p.line.width && p.line.row != 0) {
-                report_error(r.path, p.line.source_line,
-                             "width=" + std::to_string(p.given_width) + " but the field is " +
-                                 std::to_string(p.line.width) + " wide");
-            }
-        }
-        r.page->lines.push_back(p.line);
-    }
-    r.fields.clear();
-    r.pending.clear();
-    r.page = nullptr;
-}
+namespace {
 
 void directive_page(Reader& r, const std::vector<Token>& t) {
     finish_page(r);
@@ -422,15 +204,17 @@ void directive_text(Reader& r, const std::vector<Token>& t) {
     int row, column;
     if (t.size() < 4 || !parse_number(t[1].text, row) || !parse_number(t[2].text, column) ||
         !t.back().quoted) {
-        error(r, "expected: text ROW COL [style=S] [menu] \"TEXT\"");
+        error(r, "expected: text ROW COL [style=S] [menu] [plain] \"TEXT\"");
         return;
     }
     int style = r.style;
-    bool menu = false;
+    bool menu = false, plain = false;
     for (std::size_t k = 3; k + 1 < t.size(); ++k) {
         const std::string& a = t[k].text;
         if (a == "menu") {
             menu = true;
+        } else if (a == "plain") {
+            plain = true;
         } else if (a.rfind("style=", 0) == 0) {
             if (!parse_number(a.substr(6), style) || style > 3) {
                 error(r, "style must be 0 to 3");
@@ -462,89 +246,8 @@ void directive_text(Reader& r, const std::vector<Token>& t) {
     const int saved = r.style;
     r.style = style;
     add_text(r, row, column, menu, bytes);
+    r.page->texts.back().plain = plain;
     r.style = saved;
-}
-
-bool is_type_letter(const std::string& s) {
-    return s.size() == 1 && std::string("ABYIN$%Z@X").find(s[0]) != std::string::npos;
-}
-
-void directive_line(Reader& r, const std::vector<Token>& t) {
-    if (!need_page(r, "line")) return;
-    PendingLine p;
-    p.line.source_line = r.line_no;
-    std::size_t k = 1;
-    int number;
-    if (t.size() >= 5 && parse_number(t[1].text, number)) {
-        int column, width;
-        if (!parse_number(t[2].text, column) || !is_type_letter(t[3].text) ||
-            !parse_number(t[4].text, width)) {
-            error(r, "expected: line ROW COL TYPE WIDTH [attributes]");
-            return;
-        }
-        p.placement = PendingLine::placed;
-        p.line.row = number;
-        p.line.column = column;
-        p.line.type = t[3].text[0];
-        p.line.width = width;
-        k = 5;
-    } else {
-        if (t.size() < 2 || !is_type_letter(t[1].text) || t[1].quoted) {
-            error(r, "expected: line TYPE [attributes], TYPE one of A B Y I N $ % Z @ X");
-            return;
-        }
-        p.line.type = t[1].text[0];
-        k = 2;
-        if (t.size() >= 5 && t[2].text == "at" && !t[2].quoted) {
-            if (!parse_number(t[3].text, p.at_row) || !parse_number(t[4].text, p.at_column)) {
-                error(r, "expected: line TYPE at ROW COL [attributes]");
-                return;
-            }
-            p.placement = PendingLine::at_field;
-            k = 5;
-        }
-    }
-    for (; k < t.size(); ++k) {
-        const std::string& a = t[k].text;
-        const std::size_t eq = a.find('=');
-        const std::string key = a.substr(0, eq);
-        const std::string value = eq == std::string::npos ? "" : a.substr(eq + 1);
-        if (a == "protected") {
-            p.line.is_protected = true;
-        } else if (a == "bright") {
-            p.line.bright = true;
-        } else if (key == "support" && eq != std::string::npos) {
-            if (!parse_number(value, p.line.support) || p.line.support > 254) {
-                error(r, "support must be a form number 0 to 254");
-                return;
-            }
-        } else if (key == "code" && eq != std::string::npos) {
-            if (!utf8_to_cp437(r, value, false, p.line.code)) return;
-            if (p.line.code.empty()) {
-                error(r, "empty code");
-                return;
-            }
-        } else if (key == "width" && eq != std::string::npos) {
-            if (!parse_number(value, p.given_width)) {
-                error(r, "width must be a number");
-                return;
-            }
-        } else if (key == "name" && eq != std::string::npos) {
-            if (!valid_name(value)) {
-                error(r, "name must be 1 to 40 letters, digits and _, not starting with a digit");
-                return;
-            }
-            p.line.name = value;
-        } else {
-            error(r, "unknown line attribute '" + a + "'");
-            return;
-        }
-    }
-    if (p.placement == PendingLine::placed && p.given_width >= 0 && p.given_width != p.line.width) {
-        error(r, "width given twice");
-        return;
-    }
-    r.pending.push_back(p);
 }
 
 void directive_kind(Reader& r, const std::vector<Token>& t) {
@@ -580,6 +283,9 @@ bool is_picture_row(const std::string& line) {
 }
 
 }  // namespace
+}  // namespace source
+
+using namespace source;
 
 bool read_definition(const std::string& path, Definition& out) {
     std::ifstream in(path, std::ios::binary);

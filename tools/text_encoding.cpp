@@ -38,7 +38,7 @@ bool text_byte_allowed(uint8_t byte) {
     return true;
 }
 
-std::string encode_text(const std::string& bytes, bool menu, bool first_item) {
+std::string encode_text(const std::string& bytes, bool use_words, bool key_letter, bool first_item) {
     std::string out;
     std::size_t i = 0;
     const std::size_t n = bytes.size();
@@ -46,8 +46,7 @@ std::string encode_text(const std::string& bytes, bool menu, bool first_item) {
         const char c = bytes[i];
         std::size_t run = 1;
         while (i + run < n && bytes[i + run] == c && run < max_run_length) ++run;
-        const bool key_letter = menu && i == 0;
-        if (key_letter && c != static_cast<char>(run_mark)) {
+        if (key_letter && i == 0 && c != static_cast<char>(run_mark)) {
             out += c;
             ++i;
             continue;
@@ -62,6 +61,11 @@ std::string encode_text(const std::string& bytes, bool menu, bool first_item) {
         }
         // Longest dictionary word starting here.
         int best_code = -1;
+        if (!use_words) {
+            out += c;
+            ++i;
+            continue;
+        }
         std::size_t best_length = 0;
         for (int code = first_code; code <= last_code; ++code) {
             const char* w = words[code - first_code];

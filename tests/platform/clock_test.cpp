@@ -10,12 +10,12 @@ using platform::DosTime;
 
 namespace {
 
-class Clock : public ::testing::Test {
+class DosClock : public ::testing::Test {
 protected:
     void TearDown() override { platform::set_fixed_clock(false, DosDate{1980, 1, 1}, DosTime{0, 0, 0}); }
 };
 
-TEST_F(Clock, ParsesTheClockOption) {
+TEST_F(DosClock, ParsesTheClockOption) {
     const struct { const char* text; bool valid; DosDate date; DosTime time; } cases[] = {
         {"04/15/91 13:45", true, {1991, 4, 15}, {13, 45, 0}},
         {"12/31/80 00:00", true, {1980, 12, 31}, {0, 0, 0}},
@@ -52,7 +52,7 @@ TEST_F(Clock, ParsesTheClockOption) {
     }
 }
 
-TEST_F(Clock, AFixedClockStandsStill) {
+TEST_F(DosClock, AFixedClockStandsStill) {
     platform::set_fixed_clock(true, DosDate{1992, 4, 15}, DosTime{23, 59, 0});
     for (int i = 0; i < 2; ++i) {
         DosDate date = platform::get_date();
@@ -66,7 +66,7 @@ TEST_F(Clock, AFixedClockStandsStill) {
     }
 }
 
-TEST_F(Clock, TheFreeClockIsLocalTime) {
+TEST_F(DosClock, TheFreeClockIsLocalTime) {
     platform::set_fixed_clock(false, DosDate{1992, 4, 15}, DosTime{23, 59, 0});
     // Read the host clock around ours; retry across a minute boundary.
     for (int attempt = 0; attempt < 3; ++attempt) {

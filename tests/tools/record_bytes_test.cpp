@@ -18,28 +18,32 @@ std::string bytes(std::initializer_list<int> values) {
 
 struct TextCase {
     const char* source;   // the quoted text as written in the source
-    bool menu;
+    const char* flags;    // "", "menu" or "plain"
     std::string encoded;  // the stored text bytes, before the 0xFF end
 };
 
 TEST(CompilerText, WordsRunsAndLiteralsAreEncodedAsTheProgramReadsThem) {
     const std::vector<TextCase> cases = {
-        {"Total income", false, bytes({0x8E, ' ', 0x88})},
-        {"Social Security", false, "Social S" + bytes({0xAE})},
-        {"Enter the amount", false, "E" + bytes({0x8F, ' ', 0x82, ' ', 0x89})},
-        {"instructions", false, bytes({0x8A, 's'})},  // the longest word wins over "in"
-        {"Vexmoor Software", false, bytes({0x9B})},
-        {"----------", false, bytes({'<', 10, '-'})},
-        {"xxx", false, "xxx"},  // a run of three saves nothing
-        {"a<b", false, "a" + bytes({'<', 1, '<'}) + "b"},
-        {"<<", false, bytes({'<', 2, '<'})},
-        {"1991 ⌐¬", false, "1991 " + bytes({0xA9, 0xAA})},
-        {"ab  cd", false, "ab  cd"},
-        {"║ ═", false, bytes({0xBA, ' ', 0xCD})},
-        {"Add the line", true, "Add " + bytes({0x82, ' ', 0x80})},  // the key letter stays plain
-        {"income", true, "income"},  // no word may swallow the key letter
-        {"xxxx", false, bytes({'<', 4, 'x'})},
-        {"================================================================================", false,
+        {"Total income", "", bytes({0x8E, ' ', 0x88})},
+        {"Social Security", "", "Social S" + bytes({0xAE})},
+        {"Enter the amount", "", "E" + bytes({0x8F, ' ', 0x82, ' ', 0x89})},
+        {"instructions", "", bytes({0x8A, 's'})},  // the longest word wins over "in"
+        {"Vexmoor Software", "", bytes({0x9B})},
+        {"----------", "", bytes({'<', 10, '-'})},
+        {"xxx", "", "xxx"},  // a run of three saves nothing
+        {"a<b", "", "a" + bytes({'<', 1, '<'}) + "b"},
+        {"<<", "", bytes({'<', 2, '<'})},
+        {"1991 ⌐¬", "", "1991 " + bytes({0xA9, 0xAA})},
+        {"ab  cd", "", "ab  cd"},
+        {"║ ═", "", bytes({0xBA, ' ', 0xCD})},
+        // Menu items are highlighted byte by byte: runs only, never words, and
+        // the key letter never starts a run.
+        {"Add the line", "menu", "Add the line"},
+        {"income", "menu", "income"},
+        {"=====Total", "menu", "=" + bytes({'<', 4, '='}) + "Total"},
+        {"xxxx", "", bytes({'<', 4, 'x'})},
+        {"Total of ----", "plain", "Total of " + bytes({'<', 4, '-'})},
+        {"================================================================================", "",
          bytes({'<', 80, '='})},
     };
     Scratch s;
@@ -47,8 +51,9 @@ TEST(CompilerText, WordsRunsAndLiteralsAreEncodedAsTheProgramReadsThem) {
     std::string expected = bytes({'-', 1, 1, 1, 0x0A}) + "@ 01 01 25 80" + bytes({0xFF});
     int row = 2;
     for (const TextCase& c : cases) {
-        src += "text " + std::to_string(row) + " 1 " + (c.menu ? "menu " : "") + "\"" + c.source + "\"\n";
-        expected += bytes({row, 1, c.menu ? 0x0B : 0x0A}) + c.encoded + bytes({0xFF});
+        const bool menu = std::string(c.flags) == "menu";
+        src += "text " + std::to_string(row) + " 1 " + c.flags + " \"" + c.source + "\"\n";
+        expected += bytes({row, 1, menu ? 0x0B : 0x0A}) + c.encoded + bytes({0xFF});
         ++row;
     }
     expected += "~";
