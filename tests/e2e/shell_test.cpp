@@ -113,3 +113,32 @@ TEST(ShellE2E, UnknownKeyNameStopsWithStatusTwo)
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.stderr_text.find("Bogus"), std::string::npos);
 }
+
+TEST(ShellE2E, ProgramDirectoryOnAnotherDriveBecomesCurrent)
+{
+    Session session;
+    std::string d = session.drive_c() + "/../d";
+    std::filesystem::create_directories(d + "/NYTAX");
+    for (const char* dir : {"D:\\", "D:\\NYTAX"}) {
+        RunResult run = session.run("<Esc>", {"--drive", "D=" + d, "--dir", dir});
+        ASSERT_EQ(run.status, 0) << run.stderr_text;
+        std::string where = std::string(dir) == "D:\\" ? d : d + "/NYTAX";
+        EXPECT_TRUE(std::filesystem::exists(where + "/RE91.OPT")) << dir;
+        EXPECT_FALSE(session.file_exists("RE91.OPT")) << dir;
+        std::filesystem::remove(where + "/RE91.OPT");
+    }
+}
+
+TEST(ShellE2E, LeavingDeletesTheWorkFile)
+{
+    Session session;
+    // A work file left from an earlier run is removed when the program ends.
+    session.write_file("TEMP!.S91", "old");
+    RunResult run = session.run("<Esc>");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_FALSE(session.file_exists("TEMP!.S91"));
+    // Starting a return makes it; leaving deletes it again.
+    run = session.run("1<Esc><Esc><Esc><Esc>");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(session.file_exists("TEMP!.S91"));
+}
