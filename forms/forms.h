@@ -207,11 +207,155 @@ int edit_form(int entry);
 // ------------------------------------------------ line and program-screen input
 // (declarations of line input, its checks and program-screen input go here)
 
+// The widest field (127 characters) and its NUL.
+constexpr int edit_buffer_size = 128;
+
+struct LineInputState {
+    char edit_buffer[edit_buffer_size];  // the text being edited, NUL-terminated
+    int edit_width;                      // its width; the helpers keep it
+    uint8_t insert_mode;                 // 0 overwrite (start-up), 1 insert
+};
+extern LineInputState input_state;
+void reset_input_state();
+
+// Text helpers on edit_buffer; positions count from 0.
+void fill_edit_buffer(const char* text, int width);  // blank-padded, cut at width
+void insert_char(char c, int pos);
+void delete_char(int pos);
+int rub_out(int pos);
+void clear_to_end(int pos);
+int cursor_right(int pos);
+int cursor_left(int pos);
+void right_justify();
+int shift_left(int n);   // 0, or -1 when fewer than n leading blanks
+int shift_right(int n);  // 0, or -1 when n is not less than the width
+
+// An amount typed into edit_buffer completed to its line's format;
+// "*" in every place when it does not fit.
+void normalise_amount(char letter);
+int32_t parse_amount(const char* text, char letter);
+
+// Edits line of the current tables; returns the key that left it
+// (screen keys negated, navigation keys as they are).
+int input_line(int line);
+int check_line(int form, int line);  // 1 accepted, 0 refused (message shown)
+int check_date(int line);
+
+// Navigation over the enterable lines of the resident definition of a form.
+int first_entry_line(int form, int page);
+int last_entry_line(int form, int page);
+int next_line(int form, int page, int line);
+int next_row_line(int form, int page, int line);
+int previous_line(int form, int page, int line);
+int next_page_line(int form, int page);
+int previous_page_line(int form, int page);
+int page_of_line(int form, int line);
+bool line_on_page(int form, int page, int line);
+
+// The entry lines of one program screen; returns the key that ended input.
+int screen_input(int n, int page);
+int check_screen_field(int line, int page);  // 1 accepted, 0 refused
+
 // ------------------------------------------------------- editor and calculator
 // (declarations of the form editor, its navigation and the calculator go here)
+
+// The editor's function-key bar and the keys it accepts, drawn on row 25.
+void set_editor_keys();
+// F9: turns the override of a calculated line on or off (the line carries
+// a "C" or an "O" three columns left of its field).
+void override_line(int line);
+
+// The pop-up calculator. Amounts in cents; the result stays within limits.
+constexpr int calculator_entry_width = 10;
+constexpr int32_t calculator_result_high = 99999999;
+constexpr int32_t calculator_result_low = -9999999;
+struct CalculatorState {
+    int32_t memory = 0;
+    int32_t result = 0;
+    char entry[calculator_entry_width + 1] = "          ";
+    char operation = ' ';  // waiting for the next entry; blank: start from 0 with "+"
+    int32_t transfer = 0;  // handed back to the line
+};
+// One step: the entry (dollars) applied to the result; the entry is cleared.
+void apply_operation(char operation, char* entry, int32_t& result);
+// 1 when the user transferred the result (F9), else 0.
+int calculator(int32_t& transfer);
+// The editor's "+": the calculator, its result stored by the line's type.
+void calculate_into_line(int form, int line);
 
 // --------------------------------------- supporting forms, copies and deleting
 // (declarations of supporting forms, statements and deleting go here)
 
+// The fixed table of which form attaches to which parent form at which line.
+struct Attachment {
+    uint8_t child;
+    uint8_t parent;
+    uint8_t line;
+};
+constexpr int attachment_count = 26;
+extern const Attachment attachment_table[attachment_count];
+constexpr int max_form_depth = 9;
+constexpr int statement_form = 7;
+constexpr int copies_per_page = 13;
+
+// Where form c attaches in this return: the parent of its last reachable
+// row, the line of its first and of its last; all 0 without a row.
+struct AttachPlace {
+    int parent = 0;
+    int line1 = 0;
+    int line2 = 0;
+};
+// 1 when some table row of form c is reachable from the main form.
+int attachment_reachable(int c);
+AttachPlace find_attachment(int c);
+
+// F6 on a line of entry: the list index to edit, -1 none (message shown),
+// -2 nothing created or chosen.
+int open_support(int entry, int line);
+int create_supporting_form(int c, int k, int line);
+void add_form_to_return(int c);
+int can_add_form(int c);
+
+// The copies choose_copy offers before its "Unused" rows.
+struct CopyChoiceState {
+    uint8_t rows[max_return_forms];
+    int count = 0;
+};
+extern CopyChoiceState copy_choice;
+// Fills copy_choice with the copies of c attached to a line of entry, or
+// (entry < 0) with every copy of c; returns their number.
+int list_attached_copies(int c, int entry, int line);
+int list_all_copies(int c);
+// The user picks a row of copy_choice (rows 0 to last_row); -1 when left.
+int choose_copy(int c, int k, int line, int last_row);
+void describe_copy(int form, int entry);
+void set_statement_heading(int entry);
+
+// Deleting forms and closing the gaps in the list.
+int delete_forms_from_editor(int form, int copy, int entry);
+int delete_forms();
+void delete_marked();
+void delete_entry(int k);
+void unlink_copy(int k);
+void compact_list();
+void renumber_from(int j);
+
 // ------------------------------------------------- form lists and summary
 // (declarations of the form lists and the return summary go here)
+
+constexpr int form_list_rows = 14;  // rows of a page of the return's forms
+
+struct FormListState {
+    uint8_t form_list[max_return_forms];  // list indexes, or form numbers (all forms)
+    int form_list_count = 0;
+    char row_marks[max_return_forms];     // blank or "+"
+};
+extern FormListState form_lists;
+void reset_form_lists();
+
+void all_forms_list(int editing_form);
+// The return's forms with program screen page drawn over them: Enter, Esc
+// or F10.
+int return_forms_list(int page);
+void go_to_form(int editing_form);
+void return_summary();

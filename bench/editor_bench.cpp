@@ -1,0 +1,97 @@
+// A keystroke on a form page: the terminal's bytes decoded, the amount line
+// edited and left with Tab, and the changed cells rendered; and the F4
+// redraw of a page (recalculation, values, status and summary).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "forms/editor_state.h"
+#include "forms/forms.h"
+#include "platform/backends.h"
+#include "platform/keys.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+namespace {
+
+// A new resident return in memory, the editor on page 3 of its main form.
+EditorLevel start_editor_on_amounts()
+{
+    bench::QueueBackend* backend = bench::install_queue_backend();
+    backend->bytes = {27};
+    bench::start_program();
+    prepare_work_file('1');
+    clear_return();
+    return_list.last_form_index = 0;
+    forms.resident_form = 0;
+    forms.work_area_form = 0;
+    activate_form(1);
+    clear_form_values(1);
+    ReturnForm& entry = return_list.list[0];
+    entry = ReturnForm{};
+    entry.form = 1;
+    entry.copy_number = 1;
+    std::memcpy(entry.line_label, "   ", 4);
+    std::memset(entry.description, ' ', 20);
+    entry.work_file_pos = -1;
+
+    EditorLevel level;
+    level.form = 1;
+    level.copy = 1;
+    level.page = 3;
+    level.line = first_entry_line(1, 3);
+    editor_redraw(level);
+    return level;
+}
+
+bench::QueueBackend* queue() { return static_cast<bench::QueueBackend*>(platform::backend()); }
+
+}  // namespace
+
+static void BM_EditorAmountKeystroke(benchmark::State& state)
+{
+    EditorLevel level = start_editor_on_amounts();
+    const int line = level.line;
+    platform::Frame shown;
+    std::string out;
+    platform::render_frame(platform::page(), shown, out);
+    platform::keys::Decoder decoder;
+    std::vector<platform::keys::KeyEvent> events;
+    std::size_t bytes_written = 0;
+    int64_t now = 0;
+    uint8_t digit = '1';
+    for (auto _ : state) {
+        events.clear();
+        platform::keys::decoder_feed(decoder, digit, now++, events);
+        queue()->bytes = {events.empty() ? digit : events[0].ch, key::tab};
+        int key = input_line(line);
+        if (check_line(level.form, line)) act_on_editor_key(level, key < 0 ? -key : key);
+        level.line = line;
+        out.clear();
+        platform::render_frame(platform::page(), shown, out);
+        bytes_written += out.size();
+        digit = digit == '9' ? '1' : static_cast<uint8_t>(digit + 1);
+    }
+    state.counters["bytes_per_key"] =
+        benchmark::Counter(static_cast<double>(bytes_written), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EditorAmountKeystroke)->Unit(benchmark::kMicrosecond);
+
+static void BM_EditorRecalculateRedraw(benchmark::State& state)
+{
+    EditorLevel level = start_editor_on_amounts();
+    platform::Frame shown;
+    std::string out;
+    platform::render_frame(platform::page(), shown, out);
+    for (auto _ : state) {
+        act_on_editor_key(level, key::f4);
+        editor_redraw(level);
+        out.clear();
+        platform::render_frame(platform::page(), shown, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_EditorRecalculateRedraw)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,257 @@
+// The form lists of the editor: every form the program supports (F8), from
+// which forms are added or opened, and the forms of the return in display
+// order (Alt-R to go to one, and with marks for deleting and printing).
+#include <cstring>
+
+#include "forms/forms.h"
+#include "returns/returns.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+FormListState form_lists;
+
+void reset_form_lists()
+{
+    form_lists = FormListState{};
+    std::memset(form_lists.row_marks, ' ', sizeof form_lists.row_marks);
+}
+
+namespace {
+
+constexpr int all_forms_page = 17;
+constexpr int all_forms_first_row = 3;  // the page's fourth text item
+constexpr int return_forms_page = 10;
+constexpr int lines_per_row = 5;
+char no_text[] = "";
+char blank_text[] = " ";
+
+void list_key_bar()
+{
+    clear_screen_keys();
+    keys.fkey_labels[1] = 1;
+    keys.fkey_labels[10] = 4;
+    keys.page_keys_accepted = 0;
+}
+
+char* title_of(int n)
+{
+    const char* title = (n >= 0 && n < form_count) ? forms.form_table[n].title : nullptr;
+    return const_cast<char*>(title ? title : "");
+}
+
+char* short_name_of(int n)
+{
+    const char* name = (n >= 0 && n < form_count) ? forms.form_table[n].short_name : nullptr;
+    return const_cast<char*>(name ? name : "");
+}
+
+// The rows of page 17 become the forms the program has, in display order.
+void build_all_forms_rows(int first, int end)
+{
+    form_lists.form_list_count = 0;
+    int row = first;
+    for (uint8_t n : display_order) {
+        if (row >= end) break;
+        const FormEntry& entry = forms.form_table[n];
+        if (entry.def_offset == 0) continue;
+        TextItem& item = forms.text_items[row++];
+        int style = entry.copy_count > 0 ? 3 : 2;
+        item.text = title_of(n);
+        item.row_byte = static_cast<uint8_t>((item.row_byte & 0x1F) | 0x20 | (style << 6));
+        form_lists.form_list[form_lists.form_list_count++] = n;
+    }
+    for (; row < end; ++row) {
+        TextItem& item = forms.text_items[row];
+        item.text = blank_text;
+        item.row_byte = static_cast<uint8_t>((item.row_byte & 0x1F) | (2 << 6));
+    }
+}
+
+// A chosen form of the list: added to the return, or one of its copies
+// opened.
+void open_listed_form(int f)
+{
+    const FormEntry& entry = forms.form_table[f];
+    if (entry.copy_count == 0) {
+        int message = can_add_form(f);
+        if (message != 0) {
+            show_message(message);
+            return;
+        }
+        add_form_to_return(f);
+        if (entry.copy_count > 0) edit_form(find_copy(f, 1));
+        return;
+    }
+    if (entry.max_copies == 1) {
+        edit_form(find_copy(f, 1));
+        return;
+    }
+    int chosen;
+    if (can_add_form(f) != 0) {
+        list_all_copies(f);
+        chosen = choose_copy(f, -1, 0, entry.copy_count - 1);
+    } else {
+        AttachPlace place = find_attachment(f);
+        activate_form(place.parent);
+        int parent_entry = find_copy(place.parent, 1);
+        select_copy(place.parent, parent_entry);
+        chosen = open_support(parent_entry, place.line1);
+    }
+    if (chosen >= 1) edit_form(chosen);
+}
+
+void draw_return_forms(int page, int top, int cursor)
+{
+    list_key_bar();
+    draw_key_bar();
+    activate_form(0);
+    video.current_attribute = colours.attr_blank;
+    clear_window(0, 3, 1, 22, 79);
+    const FormEntry& screen = forms.form_table[0];
+    int first = screen.page_first_line[return_forms_page];
+    int end = screen.page_first_line[return_forms_page + 1];
+    if (first < end) forms.line_defs[first].value = return_file.return_file_name;
+    for (int r = 0; r < form_list_rows; ++r) {
+        int base = first + 1 + r * lines_per_row;
+        if (base + lines_per_row > end) break;
+        int row = top + r;
+        LineDef* lines = &forms.line_defs[base];
+        if (row < form_lists.form_list_count) {
+            ReturnForm& copy = return_list.list[form_lists.form_list[row]];
+            lines[0].type_byte &= 0x7F;
+            lines[0].value = &form_lists.row_marks[row];
+            lines[1].value = title_of(copy.form);
+            lines[2].value = row == 0 ? no_text : short_name_of(copy.parent_form);
+            lines[3].value = row == 0 ? no_text : copy.line_label;
+            lines[4].value = copy.description;
+        } else {
+            lines[0].type_byte |= 0x80;
+            lines[0].value = blank_text;
+            for (int k = 1; k < lines_per_row; ++k) lines[k].value = no_text;
+        }
+    }
+    draw_page(0, 1, 1);
+    draw_page(0, return_forms_page, 1);
+    draw_page(0, page, 1);
+    video.current_attribute = colours.attr_window_text;
+    if (top > 0) put_text(22, 11, "PGUP");
+    if (top + form_list_rows < form_lists.form_list_count) put_text(22, 17, "PGDN");
+    // the cursor row's mark, with a blank on each side
+    int mark_line = first + 1 + (cursor - top) * lines_per_row;
+    if (cursor >= top && cursor < form_lists.form_list_count && mark_line < end) {
+        const LineDef& def = forms.line_defs[mark_line];
+        char shown[4] = {' ', form_lists.row_marks[cursor], ' ', 0};
+        video.current_attribute = colours.attr_selection;
+        put_text(def.row, def.column - 1, shown);
+    }
+}
+
+bool any_marked()
+{
+    for (int row = 0; row < form_lists.form_list_count; ++row)
+        if (form_lists.row_marks[row] == '+') return true;
+    return false;
+}
+
+}  // namespace
+
+int return_forms_list(int page)
+{
+    form_lists.form_list_count = list_return_forms(form_lists.form_list, max_return_forms) + 1;
+    std::memset(form_lists.row_marks, ' ', sizeof form_lists.row_marks);
+    int count = form_lists.form_list_count;
+    int top = 0;
+    int cursor = 0;
+    for (;;) {
+        draw_return_forms(page, top, cursor);
+        wait_key();
+        int key = read_key(false);
+        switch (key) {
+        case key::enter:
+            if (!any_marked() && cursor < count) form_lists.row_marks[cursor] = '+';
+            return key::enter;
+        case key::esc:
+        case key::f10:
+            return key;
+        case ' ':
+            if (cursor < count)
+                form_lists.row_marks[cursor] = form_lists.row_marks[cursor] == '+' ? ' ' : '+';
+            break;
+        case '+':
+            if (cursor < count) form_lists.row_marks[cursor] = '+';
+            break;
+        case '-':
+            if (cursor < count) form_lists.row_marks[cursor] = ' ';
+            break;
+        case key::tab:
+        case key::down:
+            if (cursor + 1 < count) {
+                ++cursor;
+                if (cursor >= top + form_list_rows) top += form_list_rows;
+            }
+            break;
+        case key::shift_tab:
+        case key::up:
+            if (cursor > 0) {
+                --cursor;
+                if (cursor < top) top = top >= form_list_rows ? top - form_list_rows : 0;
+            }
+            break;
+        case key::pgup:
+            if (top > 0) {
+                top = top >= form_list_rows ? top - form_list_rows : 0;
+                cursor = top;
+            }
+            break;
+        case key::pgdn:
+            if (top + form_list_rows < count) {
+                top += form_list_rows;
+                cursor = top;
+            }
+            break;
+        case key::f1:
+            show_help_screen();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void go_to_form(int editing_form)
+{
+    if (return_forms_list(24) != key::enter) return;
+    int row = 0;
+    while (row < form_lists.form_list_count && form_lists.row_marks[row] != '+') ++row;
+    if (row == 0 || row >= form_lists.form_list_count) return;
+    edit_form(form_lists.form_list[row]);
+    activate_form(editing_form);
+}
+
+void all_forms_list(int editing_form)
+{
+    int remembered = 0;
+    for (;;) {
+        list_key_bar();
+        add_screen_key(key::enter);
+        add_screen_key(key::esc);
+        shell.end_of_screen_key = 0;
+        draw_key_bar();
+        activate_form(0);
+        const FormEntry& screen = forms.form_table[0];
+        int first = screen.page_first_text[all_forms_page] + all_forms_first_row;
+        int end = screen.page_first_text[all_forms_page + 1];
+        build_all_forms_rows(first, end);
+        video.current_attribute = colours.attr_window_text;
+        draw_page(0, all_forms_page, 1);
+        keys.remembered_choice = static_cast<int16_t>(remembered);
+        int chosen = pick_item(all_forms_page);
+        if (chosen < 0) break;
+        remembered = chosen;
+        int row = chosen - first;
+        if (row < 0 || row >= form_lists.form_list_count) continue;
+        open_listed_form(form_lists.form_list[row]);
+        activate_form(editing_form);
+    }
+    activate_form(editing_form);
+}

@@ -1,0 +1,183 @@
+// Supporting forms: the table of which form attaches where, opening the
+// supporting form of a line (F6), creating a new copy attached to a line,
+// and adding a form together with its missing parents.
+#include <cstring>
+
+#include "forms/forms.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+// Child, parent, parent's line.
+const Attachment attachment_table[attachment_count] = {
+    {2, 1, 87},   {5, 15, 53},  {10, 11, 138}, {3, 2, 10},   {6, 1, 101},  {12, 11, 106},
+    {3, 12, 10},  {6, 11, 123}, {13, 11, 29},  {4, 1, 106},  {6, 15, 56},  {14, 15, 68},
+    {4, 15, 61},  {8, 1, 110},  {14, 1, 118},  {5, 1, 97},   {8, 11, 131}, {14, 11, 139},
+    {5, 11, 121}, {9, 2, 0},    {16, 1, 80},   {9, 12, 0},   {10, 1, 117}, {16, 11, 105},
+    {17, 1, 66},  {17, 11, 91},
+};
+
+namespace {
+
+constexpr int32_t copy_space_needed = 20000;
+
+// The form numbers a reachable row can have as its parent: the main form
+// and, in turn, the children of reachable rows.
+void reachable_parents(bool reachable[form_count])
+{
+    for (int n = 0; n < form_count; ++n) reachable[n] = false;
+    int main_form = return_list.list[0].form;
+    if (main_form <= 0 || main_form >= form_count) return;
+    reachable[main_form] = true;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Attachment& row : attachment_table) {
+            if (reachable[row.parent] && !reachable[row.child]) {
+                reachable[row.child] = true;
+                grew = true;
+            }
+        }
+    }
+}
+
+bool list_full() { return return_list.last_form_index >= max_return_forms - 1; }
+
+// The label a copy carries: the parent line's code, at most 3 characters.
+void copy_label(char label[4], int line)
+{
+    const char* code = (line >= 0 && line <= max_table_records) ? forms.line_defs[line].code : nullptr;
+    copy_bounded(label, code ? code : "", 3);
+}
+
+// Appends a copy of c to the list and chains it behind the form's last copy;
+// the caller fills in the parent. Returns its list index.
+int append_copy(int c, const ReturnForm& parent, int line1, int line2, int label_line)
+{
+    int n = ++return_list.last_form_index;
+    FormEntry& table = forms.form_table[c];
+    ReturnForm& entry = return_list.list[n];
+    entry = ReturnForm{};
+    entry.form = static_cast<uint8_t>(c);
+    ++table.copy_count;
+    entry.copy_number = table.copy_count;
+    entry.parent_form = parent.form;
+    entry.parent_copy = parent.copy_number;
+    entry.parent_line = static_cast<uint8_t>(line1);
+    entry.parent_line2 = static_cast<uint8_t>(line2);
+    copy_label(entry.line_label, label_line);
+    entry.next_copy = static_cast<uint8_t>(n);
+    entry.depth = static_cast<uint8_t>(parent.depth + 1);
+    std::memset(entry.description, ' ', 20);
+    entry.description[20] = 0;
+    entry.work_file_pos = -1;
+    // the parent is current: its attach lines now lead to the new copy
+    forms.line_links[line1] = static_cast<uint8_t>(n);
+    forms.line_links[line2] = static_cast<uint8_t>(n);
+    if (table.copy_count > 1) return_list.list[table.last_copy].next_copy = static_cast<uint8_t>(n);
+    if (entry.copy_number == 1) table.first_copy = static_cast<uint8_t>(n);
+    table.last_copy = static_cast<uint8_t>(n);
+    return n;
+}
+
+}  // namespace
+
+int attachment_reachable(int c)
+{
+    bool reachable[form_count];
+    reachable_parents(reachable);
+    for (const Attachment& row : attachment_table)
+        if (row.child == c && reachable[row.parent]) return 1;
+    return 0;
+}
+
+AttachPlace find_attachment(int c)
+{
+    bool reachable[form_count];
+    reachable_parents(reachable);
+    AttachPlace place;
+    bool found = false;
+    for (const Attachment& row : attachment_table) {
+        if (row.child != c || !reachable[row.parent]) continue;
+        if (!found) place.line1 = row.line;
+        found = true;
+        place.parent = row.parent;
+        place.line2 = row.line;
+    }
+    return place;
+}
+
+int open_support(int entry, int line)
+{
+    if (line < 0 || line > max_table_records) return -1;
+    int c = forms.line_defs[line].support_form;
+    if (c <= 0 || c >= form_count) {
+        show_message(15);
+        return -1;
+    }
+    int d = forms.line_links[line] & 0x7F;
+    if (d == 0) return create_supporting_form(c, entry, line);
+    const FormEntry& table = forms.form_table[c];
+    if (table.max_copies <= 1 || c == statement_form) return d;
+    int listed = list_attached_copies(c, entry, line);
+    return choose_copy(c, entry, line, table.max_copies + listed - 1 - table.copy_count);
+}
+
+int create_supporting_form(int c, int k, int line)
+{
+    if (c <= 0 || c >= form_count || k < 0 || k > return_list.last_form_index) return -2;
+    const FormEntry& table = forms.form_table[c];
+    int message = 0;
+    if (table.def_offset == 0) message = 30;
+    if (table.max_copies > 1 && disk_free(shell.work_file_name[0]) < copy_space_needed) message = 3;
+    if (list_full()) message = 16;
+    if (return_list.list[k].depth >= max_form_depth) message = 20;
+    if (message != 0) {
+        show_message(message);
+        return -2;
+    }
+    AttachPlace place = find_attachment(c);
+    if (place.parent == 0) place.line1 = place.line2 = line;
+    const ReturnForm parent = return_list.list[k];
+    select_form(parent.form);
+    return append_copy(c, parent, place.line1, place.line2, line);
+}
+
+void add_form_to_return(int c)
+{
+    AttachPlace place = find_attachment(c);
+    int p = place.parent;
+    if (p <= 0 || p >= form_count) return;
+    int remembered = forms.resident_form;
+    int remembered_copy = remembered > 0 ? forms.form_table[remembered].current_copy : 0;
+    if (forms.form_table[p].copy_count == 0) add_form_to_return(p);
+    if (forms.form_table[p].copy_count == 0) return;  // the parent could not be added
+    activate_form(p);
+    if (list_full()) {
+        show_message(16);
+    } else {
+        int parent_entry = find_copy(p, 1);
+        select_copy(p, parent_entry);
+        ReturnForm parent = return_list.list[parent_entry];
+        parent.copy_number = 1;
+        int n = append_copy(c, parent, place.line1, place.line2, place.line1);
+        activate_form(c);
+        select_copy(c, n);
+        clear_form_values(c);
+    }
+    if (remembered > 0) {
+        activate_form(remembered);
+        if (remembered_copy != 0 || forms.form_table[remembered].max_copies <= 1)
+            select_copy(remembered, remembered_copy);
+    }
+}
+
+int can_add_form(int c)
+{
+    bool main_form = c == 1 || c == 11 || c == 15;
+    if (main_form) return return_list.list[0].form == c ? 0 : 23;
+    bool has_row = false;
+    for (const Attachment& row : attachment_table)
+        if (row.child == c) has_row = true;
+    if (!has_row) return 25;
+    if (!attachment_reachable(c)) return 27;
+    return 0;
+}
