@@ -69,7 +69,8 @@ void compute(int line, Money value) { compute_amount(resident_form, line, value)
 bool linked_line(int line) { return linked(resident_form, line); }
 bool answered_yes(int line) { return character(resident_form, line) == 'Y'; }
 
-// Steps 1 to 9: income, additions and subtractions.
+// Federal income through the additions and subtractions to New York
+// adjusted gross income.
 void new_york_agi(char status)
 {
     for (const DescribedLine& d : described_lines)
@@ -94,7 +95,7 @@ void new_york_agi(char status)
     set(mv::ny_agi, difference_not_below_zero(get(mv::income_with_additions), get(mv::subtractions_total)));
 }
 
-// Steps 10 to 18: the deduction and the taxable income.
+// The itemized or standard deduction and the taxable income.
 void taxable_income(char status, char dependent)
 {
     if (return_has_form(limitation_form)) run_supporting_calculation(limitation_form);
@@ -127,7 +128,8 @@ void taxable_income(char status, char dependent)
     compute(mv::taxable_income, difference_not_below_zero(get(income_after_deduction), get(dependent_exemptions_line)));
 }
 
-// Steps 19 to 26: the state tax, its credits and the other state taxes.
+// The state tax (from the schedule or the high-income worksheet), its
+// credits and the other state taxes.
 void state_tax(char status, char dependent)
 {
     Money income = get(mv::ny_agi_for_tax);
@@ -164,7 +166,7 @@ void state_tax(char status, char dependent)
     set(mv::total_state_tax, sum_amounts({get(tax_after_credits), get(mv::attachment_other_taxes)}));
 }
 
-// Steps 27 to 34: the New York City and Yonkers taxes and the total tax.
+// The New York City and Yonkers taxes and the total tax.
 void local_taxes(char status, char dependent)
 {
     char nyc_resident = character(resident_form, mv::nyc_resident);
@@ -190,8 +192,7 @@ void local_taxes(char status, char dependent)
     set(mv::total_tax, sum_amounts({get(mv::local_taxes_total), get(mv::total_state_tax), get(mv::added_tax)}));
 }
 
-// Steps 35 to 40: payments, the refund or balance due, the penalty and next
-// year's estimate.
+// Payments, the refund or balance due, the penalty and next year's estimate.
 void payments()
 {
     if (return_has_form(estimated_payments_form)) run_supporting_calculation(estimated_payments_form);
@@ -222,8 +223,9 @@ void payments()
 void calculate_resident(int list_index)
 {
     (void)list_index;
-    new_york_agi(main_char(mv::filing_status));
     char status = main_char(mv::filing_status);
+    new_york_agi(status);
+    // read after new_york_agi has turned anything but "Y" into "N"
     char dependent = main_char(mv::dependent_answer);
     taxable_income(status, dependent);
     state_tax(status, dependent);

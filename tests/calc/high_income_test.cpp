@@ -71,7 +71,9 @@ TEST_F(HighIncomeTax, AboveTheCeilingTheFlatRate)
     run('1', 12500000, 11500000);  // leaves recapture lines filled
     run('1', 15000001, 14000001);
     for (int l = 0; l <= 8; ++l)
-        if (l != 6) EXPECT_EQ(line(l), 0) << "line " << l;
+        if (l != 6) {
+            EXPECT_EQ(line(l), 0) << "line " << l;
+        }
     EXPECT_STREQ(text(16, 6), "          ");
     EXPECT_EQ(line(9), 14000001);
     EXPECT_EQ(line(10), 1102500);
@@ -84,7 +86,9 @@ TEST_F(HighIncomeTax, BelowTheFloorClearsTheWorksheetAndLeavesTheTax)
     set_main_money(mv::state_tax, 4321);
     run('1', 9999999, 9000000);
     for (int l = 0; l <= 10; ++l)
-        if (l != 6) EXPECT_EQ(line(l), 0) << "line " << l;
+        if (l != 6) {
+            EXPECT_EQ(line(l), 0) << "line " << l;
+        }
     EXPECT_STREQ(text(16, 6), "          ");
     EXPECT_EQ(main_money(mv::state_tax), 4321);
 }
@@ -117,7 +121,9 @@ TEST_F(HighIncomeTax, OtherStatusesUseTheirSchedules)
             set_main_money(mv::state_tax, 4321);
             run(s, agi, agi - 1000000);
             for (int l = 0; l <= 10; ++l)
-                if (l != 6) EXPECT_EQ(line(l), 0) << "status '" << s << "' line " << l;
+                if (l != 6) {
+                    EXPECT_EQ(line(l), 0) << "status '" << s << "' line " << l;
+                }
             EXPECT_EQ(main_money(mv::state_tax), 0);
         }
     }
