@@ -68,12 +68,14 @@ void recalculate_return()
     video.current_attribute = static_cast<uint8_t>(colours.attr_message | 8);
     clear_window(0, 24, 1, 24, 54);
     put_text(24, 4, "Calculating...");
-    int last = return_list.last_form_index;
-    for (int i = last; i >= 0; --i) {
+    // A calculation may add or delete forms (the main return keeps its
+    // worksheet for high incomes): the list's length is read afresh.
+    for (int i = return_list.last_form_index; i >= 0; --i) {
+        if (i > return_list.last_form_index) continue;
         make_current(i);
         calculate_form(i);
     }
-    for (int i = 1; i <= last; ++i) {
+    for (int i = 1; i <= return_list.last_form_index; ++i) {
         make_current(i);
         calculate_form(i);
     }
@@ -83,6 +85,11 @@ void recalculate_return()
 
 void recalculate_chain(int list_index)
 {
+    if (list_index < 0 || list_index > return_list.last_form_index) return;
+    // The entry is found again by form and copy afterwards: a calculation
+    // that deletes a form moves the entries behind it.
+    int form = return_list.list[list_index].form;
+    int copy = return_list.list[list_index].copy_number;
     int k = list_index;
     // A chain is at most as long as the list; a damaged parent link cannot
     // make it loop.
@@ -93,7 +100,12 @@ void recalculate_chain(int list_index)
         if (is_main_form(entry.form)) break;
         k = is_main_form(entry.parent_form) ? 0 : find_copy(entry.parent_form, entry.parent_copy);
     }
-    if (list_index >= 0 && list_index <= return_list.last_form_index) make_current(list_index);
+    int again = list_index;
+    if (again > return_list.last_form_index || return_list.list[again].form != form ||
+        return_list.list[again].copy_number != copy)
+        again = is_main_form(form) ? 0 : find_copy(form, copy);
+    if (again >= 0 && again <= return_list.last_form_index && return_list.list[again].form == form)
+        make_current(again);
 }
 
 void show_tax_summary()

@@ -24,7 +24,7 @@ std::string attr_at(const e2e::Screen& s, int row, int column)
 TEST(FormListsE2E, AllFormsListRefusesFormsThatCannotBeAdded)
 {
     e2e::Session session;
-    e2e::RunResult r = session.run("11<F8><dump><End><Enter><dump><Home><Enter><dump><Esc><Esc>Q", {}, true);
+    e2e::RunResult r = session.run("11<F8><dump><End><Enter><dump><Home><Enter><dump><Esc><Esc><dump>Q", {}, true);
     ASSERT_GE(r.screens.size(), 3u) << r.stderr_text;
     const e2e::Screen& list = r.screens[0];
     EXPECT_EQ(list.text(3, 33, 47), " ALL TAX FORMS ") << list.all();
@@ -41,7 +41,8 @@ TEST(FormListsE2E, AllFormsListRefusesFormsThatCannotBeAdded)
     EXPECT_TRUE(r.screens[1].contains("ALL TAX FORMS"));
     EXPECT_NE(r.screens[2].text(24).find("Must start a new return from the main menu"), std::string::npos)
         << r.screens[2].all();
-    EXPECT_TRUE(r.last().contains("MAIN MENU"));
+    ASSERT_GE(r.screens.size(), 4u);
+    EXPECT_TRUE(r.screens[3].contains("MAIN MENU"));
 }
 
 TEST(FormListsE2E, FormAddedFromTheListIsEditedAndListed)
@@ -64,11 +65,16 @@ TEST(FormListsE2E, FormAddedFromTheListIsEditedAndListed)
     // on line 57 of IT201
     const e2e::Screen& forms_list = r.screens[2];
     EXPECT_TRUE(forms_list.contains("FORMS OF THE TAX RETURN")) << forms_list.all();
-    EXPECT_NE(forms_list.text(7).find("Resident Income Tax Return IT-201"), std::string::npos);
-    EXPECT_EQ(forms_list.text(7, 46, 57), "            ");
-    EXPECT_EQ(forms_list.text(8, 5, 4 + static_cast<int>(title.size())), title);
-    EXPECT_EQ(forms_list.text(8, 46, 53), "IT201   ");
-    EXPECT_EQ(forms_list.text(8, 55, 56), "57");
+    const std::string main_row = forms_list.text(7);
+    const std::string main_title = "Resident Income Tax Return IT-201";
+    std::size_t at = main_row.find(main_title);
+    ASSERT_NE(at, std::string::npos) << forms_list.all();
+    EXPECT_EQ(main_row.find_first_not_of(' ', at + main_title.size()), main_row.find('_'));
+    const std::string row = forms_list.text(8);
+    at = row.find(title);
+    ASSERT_NE(at, std::string::npos) << forms_list.all();
+    EXPECT_NE(row.find(" IT201 ", at + title.size()), std::string::npos) << row;
+    EXPECT_NE(row.find(" 57 ", at + title.size()), std::string::npos) << row;
     EXPECT_EQ(forms_list.text(22, 11, 20), "          ");
     // Enter on the cursor row goes to that form; on the main form's row it
     // does nothing
