@@ -61,12 +61,13 @@ bool write_file(const fs::path& path, const std::string& bytes) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: re91c --out DIR [--layout FILE] SOURCE...\n"
+                 "usage: re91c --out DIR [--layout FILE] [--names FILE] SOURCE...\n"
                  "       re91c --list FILE.S91\n");
     return 2;
 }
 
-int compile(const std::string& out_dir, const std::string& layout_path, const std::vector<std::string>& args) {
+int compile(const std::string& out_dir, const std::string& layout_path, const std::string& names_path,
+            const std::vector<std::string>& args) {
     std::vector<std::string> paths;
     for (const std::string& a : args) collect(a, paths);
 
@@ -118,6 +119,7 @@ int compile(const std::string& out_dir, const std::string& layout_path, const st
     for (const Definition& d : defs)
         if (!d.is_form) ok = write_file(dir / d.file_name, record_stream(d)) && ok;
     if (!layout_path.empty()) ok = write_file(layout_path, layout_table(forms)) && ok;
+    if (!names_path.empty()) ok = write_file(names_path, line_names_header(forms)) && ok;
     return ok ? 0 : 1;
 }
 
@@ -127,13 +129,15 @@ int compile(const std::string& out_dir, const std::string& layout_path, const st
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--list") return re91c::list_file(args[1]);
-    std::string out_dir, layout;
+    std::string out_dir, layout, names;
     std::vector<std::string> sources;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" && i + 1 < args.size()) {
             out_dir = args[++i];
         } else if (args[i] == "--layout" && i + 1 < args.size()) {
             layout = args[++i];
+        } else if (args[i] == "--names" && i + 1 < args.size()) {
+            names = args[++i];
         } else if (!args[i].empty() && args[i][0] == '-') {
             return re91c::usage();
         } else {
@@ -141,5 +145,5 @@ int main(int argc, char** argv) {
         }
     }
     if (out_dir.empty() || sources.empty()) return re91c::usage();
-    return re91c::compile(out_dir, layout, sources);
+    return re91c::compile(out_dir, layout, names, sources);
 }

@@ -139,6 +139,9 @@ std::string record_stream(const Definition& def);
 std::string definition_file(const std::vector<const Definition*>& forms);
 std::string catalogue_file(const Catalogue& cat);
 std::string layout_table(const std::vector<const Definition*>& forms);
+// A C++ header naming every named line of every tax form by its index:
+// namespace lines::fNN { enum : int { name = index, ... }; }
+std::string line_names_header(const std::vector<const Definition*>& forms);
 
 // Prints the records of a compiled file; returns the exit status.
 int list_file(const std::string& path);
