@@ -14,6 +14,7 @@
 #include "forms/forms.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "tests/e2e/harness.h"
 #include "tests/screen/key_queue_backend.h"
 
 namespace {
@@ -350,6 +351,63 @@ TEST_F(LocalAndPayments, EarningsTaxFormsTakeTwoCopies) {
     EXPECT_EQ(forms.form_table[5].max_copies, 2);
     EXPECT_EQ(forms.form_table[6].max_copies, 2);
     for (int n : {4, 8, 10}) EXPECT_EQ(forms.form_table[n].max_copies, 1) << "form " << n;
+}
+
+// The real program: F6 on the attach lines of the resident return opens each
+// form; the title row names it and the status line counts its pages.
+TEST(LocalAndPaymentsOnScreen, AttachLinesOpenTheirForms) {
+    struct Case {
+        const char* keys;  // from the first line of the return
+        const char* title;
+        const char* pages;
+    };
+    // Page 8: line 66 is the fourth line the cursor reaches, line 69 the
+    // seventh; page 9: line 74 the first, 78 the fifth, 84 the seventh.
+    const Case cases[] = {
+        {"<Alt-8><Down><Down><Down><F6>", "NYC Nonresident Earnings Tax NYC-203", "PG  1 of  5"},
+        {"<Alt-8><Down><Down><Down><Down><Down><Down><F6>", "Yonkers Nonresident Earnings Tax Y-203",
+         "PG  1 of  5"},
+        {"<Alt-9><F6>", "Real Property Tax Credit IT-214", "PG  1 of  5"},
+        {"<Alt-9><Down><Down><Down><Down><F6>", "Estimated Tax Payments", "PG  1 of  1"},
+        {"<Alt-9><Down><Down><Down><Down><Down><Down><F6>", "Underpayment of Estimated Tax IT-2105.9",
+         "PG  1 of  6"},
+    };
+    e2e::Session session;
+    for (const Case& c : cases) {
+        e2e::RunResult run = session.run(std::string("11") + c.keys + "<dump>");
+        ASSERT_FALSE(run.screens.empty()) << c.keys << run.stderr_text;
+        const e2e::Screen& screen = run.last();
+        EXPECT_NE(screen.text(1).find(c.title), std::string::npos) << c.keys << screen.all();
+        EXPECT_NE(screen.text(24).find(c.pages), std::string::npos) << c.keys << screen.all();
+    }
+}
+
+// Whose copy it is: leaving line 0 of the NYC form blank makes it the
+// taxpayer's ("1"); a "2" on a return that is not joint is refused.
+TEST(LocalAndPaymentsOnScreen, EarningsTaxCopyBelongsToTheTaxpayerByDefault) {
+    e2e::Session session;
+    const std::string nyc_form = "11<Alt-8><Down><Down><Down><F6>";
+    // the value shows when the page is drawn again
+    e2e::RunResult run = session.run(nyc_form + "<Tab><Alt-2><Alt-1><dump>");
+    ASSERT_FALSE(run.screens.empty()) << run.stderr_text;
+    EXPECT_EQ(run.last().text(4, 76, 76), "1") << run.last().all();
+
+    run = session.run(nyc_form + "2<Tab><dump>");
+    ASSERT_FALSE(run.screens.empty()) << run.stderr_text;
+    EXPECT_NE(run.last().text(24).find("Not filing joint return"), std::string::npos) << run.last().all();
+}
+
+// The withholding of the first three periods is figured unless the user
+// takes it over: the cursor reaches it and F9 turns its "C" into "O"; the
+// fourth period's rest stays calculated.
+TEST(LocalAndPaymentsOnScreen, PenaltyWithholdingCanBeOverridden) {
+    e2e::Session session;
+    e2e::RunResult run = session.run(
+        "11<Alt-9><Down><Down><Down><Down><Down><Down><F6><dump><Down><Down><Down><F9><dump>");
+    ASSERT_GE(run.screens.size(), 2u) << run.stderr_text;
+    EXPECT_EQ(run.screens[0].text(11, 63, 63), "C") << run.screens[0].all();
+    EXPECT_EQ(run.screens[1].text(11, 63, 63), "O") << run.screens[1].all();
+    EXPECT_EQ(run.screens[1].text(14, 63, 63), "C") << "the rest of the withholding keeps its C";
 }
 
 }  // namespace
