@@ -83,7 +83,7 @@ int load_copy(int k)
 
 int select_copy(int n, int k)
 {
-    if (n < 0 || n >= form_count) return 0;
+    if (n < 0 || n >= form_count || k < 0 || k >= max_return_forms) return 0;
     FormEntry& entry = forms.form_table[n];
     if (entry.max_copies <= 1 || entry.current_copy == 0) {
         entry.current_copy = static_cast<uint8_t>(k);

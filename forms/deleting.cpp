@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int delete_page = 11;
+constexpr int message_columns = 53;
 
 bool entry_free(int i) { return return_list.list[i].form == 0; }
 
@@ -54,7 +55,18 @@ void move_carried_down(int f, int number)
 int delete_forms_from_editor(int form, int copy, int entry)
 {
     describe_copy(form, entry);
-    if (delete_forms() == -1) recalculate_return();
+    if (delete_forms() == -1) {
+        // The recalculation writes its status on the message line; a
+        // refusal shown by the delete list must still be there afterwards.
+        uint8_t message[message_columns * 2];
+        bool keep = message_showing != 0;
+        if (keep) save_window(24, 1, 24, message_columns, message);
+        recalculate_return();
+        if (keep) {
+            restore_window(24, 1, 24, message_columns, message);
+            message_showing = 1;
+        }
+    }
     if (entry > return_list.last_form_index || return_list.list[entry].form != form ||
         return_list.list[entry].copy_number != copy)
         return 1;

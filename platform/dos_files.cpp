@@ -222,6 +222,26 @@ bool rename_file(const char* old_dos_path, const char* new_dos_path) {
     return true;
 }
 
+bool replace_file(const char* old_dos_path, const char* new_dos_path) {
+    Resolved from;
+    Resolved to;
+    if (resolve(old_dos_path, from, true, EntryKind::file) != ResolveError::none) return false;
+    if (resolve(new_dos_path, to, true) != ResolveError::none) return false;
+    if (from.drive != to.drive) return false;
+    if (from.host_leaf.empty() || !host_is_file(from.host)) return false;
+    if (to.leaf.empty() || !valid_dos_name(to.leaf)) return false;
+    if (!to.host_leaf.empty() && !host_is_file(to.host)) return false;  // a directory
+    if (fault_hits(FaultOp::rename)) {
+        record_host_error(errno, true);
+        return false;
+    }
+    if (::rename(from.host.c_str(), to.host.c_str()) != 0) {
+        record_host_error(errno, true);
+        return false;
+    }
+    return true;
+}
+
 bool flush_directory(const char* dos_path_of_a_file_in_it) {
     Resolved where;
     if (resolve(dos_path_of_a_file_in_it, where, true) != ResolveError::none) return false;

@@ -174,6 +174,10 @@ bool close_file(int handle);
 bool flush_file(int handle);  // to the disk (fsync)
 bool delete_file(const char* dos_path);
 bool rename_file(const char* old_dos_path, const char* new_dos_path);
+// Moves a file within one drive over a file of the new name in one step
+// (a fault plan counts it as a rename): whatever happens, the new name
+// names either the file it named before or the moved one.
+bool replace_file(const char* old_dos_path, const char* new_dos_path);
 bool flush_directory(const char* dos_path_of_a_file_in_it);
 bool file_exists(const char* dos_path);
 

@@ -2,13 +2,98 @@
 // return directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+constexpr int save_directory_size = 28;
 
 struct ReturnFileState {
     char return_file_name[9] = "        ";
     char return_description[26] = "                         ";
     uint8_t directory_stale = 1;
+    // The directory field of the save screen, filled from the data
+    // directory each time the screen opens; room for the appended ":\".
+    char save_directory[save_directory_size] = "";
 };
 
 extern ReturnFileState return_file;
 void reset_return_file_state();
+
+// ------------------------------------------------------- saving and loading
+
+// The save screen (F2 in the editor): 1 when the return was saved, 0 when
+// the user left it.
+int save_return();
+// Writes the return to save_directory\return_file_name.NY1 through a
+// ".$$$" file; 1 saved, 0 not saved (a message has been shown).
+int write_return_file();
+// The file exists: "1" keep it as a backup, "2" replace it, "3" or Esc
+// (27) do not save.
+int ask_replace_existing();
+// Writes every record of the return into a new file at path, flushed to
+// the disk; 1 written, 0 failed (a message has been shown).
+int write_return_records(const char* path);
+// Reads data_directory\return_file_name.NY1 into memory (the caller has
+// cleared the return); 1 read, 0 failed (a message has been shown).
+int read_return_file();
+// The return menu's load: 1 loaded, 0 no return files, 27 cancelled or the
+// file could not be read.
+int load_return();
+
+// ------------------------------------------------ the directory and pick list
+
+constexpr int max_directory_entries = 500;
+constexpr int pick_rows_per_page = 16;
+constexpr int description_width = 25;
+
+// One return file found in a directory: its base name and the DOS date and
+// time words of its last write.
+struct ReturnDirEntry {
+    char name[10];
+    uint16_t date;
+    uint16_t time;
+};
+
+// What one visible row of the pick list shows besides the name.
+struct PickRow {
+    char description[description_width + 1];
+    char date[9];  // MM-DD-YY
+    char time[6];  // HH:MM
+};
+
+// The one directory list every caller shares (loading, the file manager,
+// printing saved returns, priming), and the one text of pick marks: blank
+// = not chosen, "+" = chosen, one per entry.
+struct ReturnDirectoryState {
+    ReturnDirEntry return_dir[max_directory_entries];
+    int16_t return_dir_count;
+    char pick_marks[max_directory_entries + 1];
+    PickRow pick_rows[pick_rows_per_page];
+};
+extern ReturnDirectoryState return_directory;
+void reset_return_directory();
+
+// Reads (or reuses) the list of directory\*extension; returns the count.
+int read_return_directory(const char* directory, const char* extension);
+// The description of a listed file into pick row `row` (blanks when the
+// file has no header record).
+void read_return_description(int entry, int row, char mode);
+// "MM-DD-YY" and "HH:MM" from DOS date and time words.
+void format_entry_date(uint16_t date, char* out, std::size_t size);
+void format_entry_time(uint16_t time, char* out, std::size_t size);
+// The pick list in mode C (load), D (delete), O (copy), R (restore), M
+// (priming) or P (print); marks holds max_directory_entries + 1 bytes.
+// Returns 0 accepted, 27 Esc, 190 F10, 183 F3 (read the directory again).
+int return_pick_list(int count, char mode, char* marks);
+// 1 accepted (some mark is "+"), 27 cancelled, 0 no files found.
+int pick_return_files(const char* directory, const char* extension, char mode, char* marks);
+
+// ------------------------------------------------------ the file manager
+
+// Main menu "5" and the editor's Alt-F: copy, delete and restore returns.
+void file_manager();
+// Each returns what pick_return_files returned.
+int copy_returns();
+int delete_returns();
+int restore_backups();
+void reset_file_manager();

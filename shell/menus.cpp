@@ -1,5 +1,6 @@
 // The main menu and the return menu: the program's outermost loops.
 #include "forms/forms.h"
+#include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 
@@ -54,7 +55,7 @@ void main_menu(int first_key)
         case '1': return_menu(); break;
         case '2': break;  // the print menu
         case '4': break;  // the setup menu
-        case '5': break;  // the return file manager
+        case '5': file_manager(); break;
         case '6': break;  // the federal program screen
         case key::f1: show_help_screen(); break;
         default:
@@ -97,8 +98,12 @@ void return_menu()
         case 'N':
         case 'n': done = start_if_ready(11); break;
         case '2':
-            // Loading a return comes with the return files.
-            if (prepare_work_file('2')) clear_return();
+            if (prepare_work_file('2')) {
+                clear_return();
+                int loaded = load_return();
+                if (loaded == 1) edit_form(0);
+                done = loaded != 0;
+            }
             break;
         case '3': {
             int main_form = return_list.list[0].form;

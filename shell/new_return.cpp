@@ -12,11 +12,11 @@ int prepare_work_file(char kind)
 {
     int32_t limit = kind == '1' ? 20000 : 12000;
     shell.disk_error_code = 255;
-    if (shell.work_file_handle > 0) {
-        platform::dos::close_file(shell.work_file_handle);
-        platform::dos::delete_file(shell.work_file_name);
-        shell.work_file_handle = -1;
-    }
+    if (shell.work_file_handle > 0) platform::dos::close_file(shell.work_file_handle);
+    shell.work_file_handle = -1;
+    // The copies of the last return are of no use to the next one, also
+    // when the file is opened per access and no handle was open.
+    platform::dos::delete_file(shell.work_file_name);
     if (shell.work_file_mode == '1') return 1;
     int handle = platform::dos::open_or_create(shell.work_file_name);
     if (handle < 0) {

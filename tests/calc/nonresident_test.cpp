@@ -4,12 +4,12 @@
 // feeds the wages line.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "calc/calc.h"
 #include "forms/forms.h"
 #include "tests/calc/whole_dollar_option.h"
+#include "tests/e2e/harness.h"
 #include "tests/support/return_fixture.h"
 
 namespace {
@@ -590,6 +590,26 @@ TEST_F(WageAllocation, WholeDollarOptionRoundsTheAllocatedWages)
     EXPECT_EQ(amount(13, allocation_ratio), 3333);
     EXPECT_EQ(amount(13, allocated_wages), 333300);
     EXPECT_EQ(line(ny_wages), 333300);
+}
+
+// ------------------------------------------------------- the real program
+
+TEST(NonresidentE2E, TypedWagesShowTheAllocatedTaxUnderTheForm)
+{
+    e2e::Session session;
+    // N starts a nonresident return; page 2 opens on the filing status and
+    // page 3 on the two columns of the wages line. Moving between lines
+    // does not recalculate: F4 does, then four pages on to the allocation.
+    e2e::RunResult r =
+        session.run("1N<PgDn>1<PgDn>30000<Tab>10000<Tab><F4><dump><PgDn><PgDn><PgDn><PgDn><dump>");
+    ASSERT_GE(r.screens.size(), 2u) << r.stderr_text;
+    // the tax of 1,533.00 on the federal basis, a third of it allocated
+    const e2e::Screen& income = r.screens[0];
+    EXPECT_EQ(income.text(24, 4, 24), "TAX =          510.95") << income.all();
+    EXPECT_EQ(income.text(24, 25, 50), "  BALANCE DUE =     510.95") << income.all();
+    const e2e::Screen& taxes = r.screens[1];
+    EXPECT_EQ(taxes.text(5, 69, 76), "   33.33") << taxes.all();
+    EXPECT_EQ(taxes.text(6, 69, 76), "  510.95") << taxes.all();
 }
 
 }  // namespace

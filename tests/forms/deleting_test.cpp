@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "tests/e2e/harness.h"
 #include "tests/forms/support_fixture.h"
 
 namespace {
@@ -296,6 +297,29 @@ TEST_F(Deleting, FromTheEditorTellsWhetherTheEditedCopyIsGone)
     EXPECT_EQ(delete_forms_from_editor(statement_form, 1, 1), 0);
     EXPECT_EQ(forms.resident_form, statement_form);
     (void)a;
+}
+
+}  // namespace
+
+namespace {
+
+// Alt-D in the editor: the main form cannot go and says so; another form
+// goes after the question and leaves the list.
+TEST(DeletingE2E, AltDRefusesTheMainFormAndDeletesAnother)
+{
+    e2e::Session session;
+    e2e::RunResult r = session.run(
+        "11<F8><Down><Down><Down><Enter><Esc><Esc><Alt-D><dump>+<Enter><dump>"
+        "<Alt-D><Down><Enter><dump>Y<Alt-R><dump><Esc><Esc>Q");
+    ASSERT_GE(r.screens.size(), 4u) << r.stderr_text;
+    const std::string title = "Credits and Other Taxes IT-201-ATT";
+    EXPECT_TRUE(r.screens[0].contains("Mark forms to delete")) << r.screens[0].all();
+    EXPECT_TRUE(r.screens[0].contains(title));
+    EXPECT_EQ(r.screens[1].text(24, 3, 24), "Can't delete main form") << r.screens[1].all();
+    EXPECT_NE(r.screens[1].text(1).find("IT-201"), std::string::npos);
+    EXPECT_TRUE(r.screens[2].contains("Are you sure you want to delete tax form(s)?"));
+    EXPECT_TRUE(r.screens[3].contains("FORMS OF THE TAX RETURN")) << r.screens[3].all();
+    EXPECT_FALSE(r.screens[3].contains(title)) << r.screens[3].all();
 }
 
 }  // namespace

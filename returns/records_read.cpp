@@ -1,0 +1,234 @@
+// Reading a return file back into memory, record by record. The file is
+// outside input: every record is checked against the form definitions
+// before a byte of it is stored, a damaged file stops with "Error loading
+// tax return" and keeps what was read before the damage, and the file is
+// only ever opened for reading.
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "calc/calc.h"
+#include "forms/forms.h"
+#include "platform/platform.h"
+#include "returns/return_records.h"
+#include "returns/returns.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+using namespace return_records;
+
+namespace {
+
+constexpr int path_size = 80;
+constexpr int skip_chunk = 512;
+constexpr int max_body = max_record_length - length_field_size;
+
+struct ReaderState {
+    int handle = -1;
+    int entries = 0;       // form records read so far
+    int active_form = 0;   // the form the line records belong to; 0 before the first
+    bool recalculate = false;
+};
+
+bool is_main_form(int n) { return n == 1 || n == 11 || n == 15; }
+
+// What a read that came up short means: a drive fault, or a file that ends
+// in the middle of a record.
+int short_read_error() { return shell.disk_error_code != 255 ? msg_drive_error : msg_load_error; }
+
+int read_header(const uint8_t* body, int size, ReaderState& state)
+{
+    if (size < header_length - length_field_size) return msg_load_error;
+    const uint8_t* date = body + header_date_offset - length_field_size;
+    char mark[3];
+    for (int k = 0; k < 3; ++k) {
+        char c = static_cast<char>(date[k]);
+        mark[k] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (std::memcmp(mark, "TAX", 3) == 0) state.recalculate = true;
+    const uint8_t* text = body + header_description_offset - length_field_size;
+    char* description = return_file.return_description;
+    int k = 0;
+    for (; k < header_description_size && text[k]; ++k) description[k] = static_cast<char>(text[k]);
+    for (; k < header_description_size; ++k) description[k] = ' ';
+    description[header_description_size] = 0;
+    return writer_ok;
+}
+
+// The block that follows the "S" record; a block cut short keeps the
+// amounts it holds.
+int read_carried(ReaderState& state)
+{
+    uint8_t block[carried_values_size];
+    serialise_carried_values(carried_values, std::span<uint8_t, carried_values_size>(block));
+    int got = platform::dos::read_file(state.handle, block, carried_values_size);
+    if (got > 0) deserialise_carried_values(carried_values, std::span<const uint8_t, carried_values_size>(block));
+    if (got != static_cast<int>(carried_values_size)) return short_read_error();
+    return writer_ok;
+}
+
+// A record of an older layout: the bytes after it are passed over.
+int skip_old_layout(ReaderState& state)
+{
+    uint8_t chunk[skip_chunk];
+    int left = old_layout_skip;
+    while (left > 0) {
+        int want = std::min(left, skip_chunk);
+        int got = platform::dos::read_file(state.handle, chunk, want);
+        if (got != want) return short_read_error();
+        left -= got;
+    }
+    return writer_ok;
+}
+
+int read_form(const uint8_t* body, int size, ReaderState& state)
+{
+    if (size < form_record_length - length_field_size) return msg_load_error;
+    if (state.entries >= max_return_forms) return msg_load_error;
+    ReturnForm entry;
+    decode_return_form(body + 1, entry);
+    const int f = entry.form;
+    if (f < 1 || f > 17) return msg_load_error;
+    // Entry 0 is the return's main form, and a return has only one.
+    if (is_main_form(f) != (state.entries == 0)) return msg_load_error;
+    if (entry.parent_form >= form_count) return msg_load_error;
+    FormEntry& table = forms.form_table[f];
+    if (!is_main_form(f) && table.copy_count >= std::max<int>(table.max_copies, 1)) return msg_load_error;
+
+    const int n = state.entries;
+    entry.work_file_pos = -1;
+    // The copy chain is kept by the list itself, never taken on trust from
+    // the file: the last copy holds its own index, the main form 0.
+    entry.next_copy = static_cast<uint8_t>(is_main_form(f) ? 0 : n);
+    if (!is_main_form(f) && table.copy_count > 0)
+        return_list.list[table.last_copy].next_copy = static_cast<uint8_t>(n);
+    return_list.list[n] = entry;
+    state.entries = n + 1;
+    return_list.last_form_index = static_cast<int16_t>(n);
+    state.active_form = 0;
+
+    if (!activate_form(f)) return msg_load_error;
+    if (!is_main_form(f)) ++table.copy_count;
+    if (table.first_copy == 0) table.first_copy = static_cast<uint8_t>(n);
+    else if (!save_copy(table.last_copy)) return msg_temp_storage;
+    activate_form(f);
+    clear_form_values(f);
+    table.last_copy = static_cast<uint8_t>(n);
+    table.current_copy = static_cast<uint8_t>(n);
+    state.active_form = f;
+    return writer_ok;
+}
+
+// Replaces the first count bytes of a little-endian number.
+int32_t patch_number(int32_t value, const uint8_t* bytes, int count, int size)
+{
+    uint8_t image[4];
+    put_u32(image, static_cast<uint32_t>(value));
+    std::memcpy(image, bytes, static_cast<std::size_t>(std::min(count, size)));
+    if (size == 2) return static_cast<int16_t>(get_u16(image));
+    return static_cast<int32_t>(get_u32(image));
+}
+
+int read_line(const uint8_t* body, int size, ReaderState& state)
+{
+    if (state.active_form == 0) return msg_load_error;  // no form to hold it
+    if (size < line_record_overhead - length_field_size) return msg_load_error;
+    const int j = get_u16(body + 1);
+    const uint8_t stored_type = body[3];
+    const uint8_t link = body[4];
+    if (j >= line_total(state.active_form)) return msg_load_error;
+    if ((link & link_index_mask) >= max_return_forms) return msg_load_error;
+    LineDef& line = forms.line_defs[j];
+    const char stored = value_class(stored_type);
+    const char current = value_class(line.type_byte);
+    if (std::strchr("AIBY", stored) && stored != current) return msg_load_error;
+
+    const uint8_t* value = body + line_record_overhead - length_field_size;
+    const int count = size - (line_record_overhead - length_field_size);
+    if ((current == 'B' || current == 'Y') && count < 1) return msg_load_error;
+    forms.line_links[j] = link;
+    if (!line.value) return writer_ok;
+    const int field = value_field_size(current, line.width);
+    uint8_t* target = static_cast<uint8_t*>(line.value);
+    switch (current) {
+    case 'A':
+        // A text wider than its line keeps what fits.
+        std::memcpy(target, value, static_cast<std::size_t>(std::min(count, field)));
+        target[line.width] = 0;
+        break;
+    case 'B':
+    case 'Y': target[0] = value[0]; break;
+    case 'I': {
+        int16_t number;
+        std::memcpy(&number, target, sizeof number);
+        number = static_cast<int16_t>(patch_number(number, value, count, 2));
+        std::memcpy(target, &number, sizeof number);
+        break;
+    }
+    default: {
+        int32_t number;
+        std::memcpy(&number, target, sizeof number);
+        number = patch_number(number, value, count, 4);
+        std::memcpy(target, &number, sizeof number);
+        break;
+    }
+    }
+    return writer_ok;
+}
+
+int read_records(ReaderState& state)
+{
+    uint8_t body[max_body];
+    for (;;) {
+        uint8_t length_bytes[length_field_size];
+        int got = platform::dos::read_file(state.handle, length_bytes, length_field_size);
+        if (got == 0) return writer_ok;
+        if (got != length_field_size) return short_read_error();
+        int size = get_u16(length_bytes) - length_field_size;
+        if (size < 1 || size > max_body) return msg_load_error;
+        got = platform::dos::read_file(state.handle, body, size);
+        if (got != size) return short_read_error();
+        int result;
+        switch (body[0]) {
+        case 'H': result = read_header(body, size, state); break;
+        case 'S': result = read_carried(state); break;
+        case 'F': result = read_form(body, size, state); break;
+        case 'I':
+        case 'B': result = skip_old_layout(state); break;
+        default: result = read_line(body, size, state); break;
+        }
+        if (result != writer_ok) return result;
+    }
+}
+
+}  // namespace
+
+int read_return_file()
+{
+    for (int n = 1; n <= 17; ++n) {
+        FormEntry& entry = forms.form_table[n];
+        entry.copy_count = entry.first_copy = entry.last_copy = entry.current_copy = 0;
+    }
+    return_list.last_form_index = 0;
+    return_list.list[0] = ReturnForm{};  // no main form until one is read
+    return_list.list[0].work_file_pos = -1;
+
+    char path[path_size];
+    make_path(path, sizeof path, settings.data_directory, return_file.return_file_name, ".NY1");
+    ReaderState state;
+    shell.disk_error_code = 255;
+    state.handle = platform::dos::open_file(path, platform::dos::open_read);
+    int result = msg_drive_error;
+    if (state.handle >= 0) {
+        result = read_records(state);
+        platform::dos::close_file(state.handle);
+        // A return without its main form is no return.
+        if (result == writer_ok && state.entries == 0) result = msg_load_error;
+    }
+    if (result != writer_ok) {
+        show_message(result);
+        return 0;
+    }
+    if (state.recalculate) recalculate_return();
+    return 1;
+}
