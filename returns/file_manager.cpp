@@ -95,10 +95,13 @@ int ask_destination()
         video.current_attribute = colours.attr_window_text;
         draw_page(0, destination_page, 1);
         int16_t kept_end_key = shell.end_of_screen_key;
+        // Typing a destination is no change to the return in memory.
+        uint8_t kept_saved = shell.return_saved;
         for (;;) {
             shell.end_of_screen_key = key::enter;
             int key = screen_input(0, destination_page);
             shell.end_of_screen_key = kept_end_key;
+            shell.return_saved = kept_saved;
             switch (key) {
             case key::esc:
             case key::f10: cursor_off(1); return 0;

@@ -64,7 +64,11 @@ void read_picture_row(Reader& r, const std::string& line) {
     std::string bytes;
     if (!to_cp437(r, chars, true, bytes)) return;
 
-    const TextDef* box = page_box(r);
+    // A copy: adding texts below may move the page's text table.
+    const TextDef* found_box = page_box(r);
+    const bool has_box = found_box != nullptr;
+    const TextDef box_copy = has_box ? *found_box : TextDef{};
+    const TextDef* box = has_box ? &box_copy : nullptr;
     std::string stretch;
     int stretch_column = 0;
     auto flush = [&]() {

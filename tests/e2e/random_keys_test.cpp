@@ -1,0 +1,154 @@
+// Random key scripts through the real program: whatever the user types, in
+// whatever order, the program neither crashes nor fails; it ends normally or
+// waits for more keys when the script runs out.
+//
+// Each seed gives one script; a failure names its seed and the script, so it
+// is replayed with RE91_FUZZ_FIRST_SEED=<seed> RE91_FUZZ_SEEDS=1. Longer
+// campaigns: RE91_FUZZ_SEEDS (how many seeds) and RE91_FUZZ_KEYS (keys per
+// script); RE91_FUZZ_VERBOSE=1 prints where each script ended.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// splitmix64: the same scripts on every platform and library.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+};
+
+struct KeyGroup {
+    int weight;
+    std::vector<std::string> keys;
+};
+
+std::vector<std::string> spelled(const std::string& chars)
+{
+    std::vector<std::string> out;
+    for (char c : chars) out.push_back(std::string(1, c));
+    return out;
+}
+
+std::vector<std::string> named(const std::string& prefix, const std::string& suffixes)
+{
+    std::vector<std::string> out;
+    for (char c : suffixes) out.push_back("<" + prefix + std::string(1, c) + ">");
+    return out;
+}
+
+// Typing dominates, then moving between lines and pages, then the functions.
+// Esc is rare: it leaves the editor and, at the menus, the program.
+const std::vector<KeyGroup>& key_groups()
+{
+    static const std::vector<KeyGroup> groups = [] {
+        std::vector<KeyGroup> g;
+        g.push_back({30, spelled("0123456789")});
+        g.push_back({10, spelled("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")});
+        g.push_back({6, spelled("YNyn12")});
+        g.push_back({6, spelled("-.+,/ ")});
+        g.push_back({16, {"<Tab>", "<Enter>", "<S-Tab>", "<Up>", "<Down>", "<Home>", "<End>"}});
+        g.push_back({8, {"<Left>", "<Right>", "<BS>", "<Del>", "<Ins>", "<Space>", "<C-End>"}});
+        g.push_back({6, {"<PgUp>", "<PgDn>"}});
+        std::vector<std::string> fkeys;
+        for (int f = 1; f <= 12; ++f) fkeys.push_back("<F" + std::to_string(f) + ">");
+        g.push_back({10, fkeys});
+        std::vector<std::string> alt = named("Alt-", "0123456789DRTSF");
+        alt.push_back("<Alt-minus>");
+        alt.push_back("<Alt-equals>");
+        g.push_back({8, alt});
+        g.push_back({1, {"<Esc>"}});
+        return g;
+    }();
+    return groups;
+}
+
+std::string key_script(std::uint64_t seed, int length)
+{
+    Random random{seed};
+    static const char* const kinds[] = {"1", "A", "N"};
+    std::string script = std::string("1") + kinds[random.below(3)];
+    int total = 0;
+    for (const KeyGroup& group : key_groups()) total += group.weight;
+    for (int k = 0; k < length; ++k) {
+        int pick = random.below(total);
+        for (const KeyGroup& group : key_groups()) {
+            if (pick < group.weight) {
+                script += group.keys[static_cast<std::size_t>(random.below(static_cast<int>(group.keys.size())))];
+                break;
+            }
+            pick -= group.weight;
+        }
+        if (k % 40 == 39) script += "\n";
+    }
+    return script + "<dump>";
+}
+
+int env_int(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    return std::atoi(text);
+}
+
+// Drive B: gets its own copy of the data files, so nothing a script does
+// (setup screens, the file manager) reaches the build's data directory.
+std::vector<std::string> own_drive_b(const e2e::Session& session)
+{
+    fs::path b = fs::path(session.drive_c()).parent_path() / "b";
+    fs::create_directories(b);
+    for (const auto& file : fs::directory_iterator(RE91_DATA_DIR))
+        fs::copy_file(file.path(), b / file.path().filename(), fs::copy_options::overwrite_existing);
+    return {"--drive", "B=" + b.string()};
+}
+
+bool sanitizer_report(const std::string& text)
+{
+    return text.find("runtime error") != std::string::npos ||
+           text.find("Sanitizer") != std::string::npos;
+}
+
+}  // namespace
+
+TEST(RandomKeys, NoScriptCrashesTheProgram)
+{
+    const int first = env_int("RE91_FUZZ_FIRST_SEED", 1);
+    const int seeds = env_int("RE91_FUZZ_SEEDS", 40);
+    const int length = env_int("RE91_FUZZ_KEYS", 300);
+    for (int seed = first; seed < first + seeds; ++seed) {
+        e2e::Session session;
+        const std::string script = key_script(static_cast<std::uint64_t>(seed), length);
+        e2e::RunResult run = session.run(script, own_drive_b(session));
+        const std::string replay = "seed " + std::to_string(seed) + " (RE91_FUZZ_FIRST_SEED=" +
+                                   std::to_string(seed) + " RE91_FUZZ_SEEDS=1 RE91_FUZZ_KEYS=" +
+                                   std::to_string(length) + ")\nscript:\n" + script + "\n";
+        std::string fault;
+        if (run.status != 0 && run.status != 3) fault = "exit status " + std::to_string(run.status);
+        else if (sanitizer_report(run.stderr_text)) fault = "a sanitizer report";
+        else if (run.screens.empty()) fault = "no screen dump";
+        else if (run.last().rows.size() != 25) fault = "a last screen of " + std::to_string(run.last().rows.size()) + " rows";
+        else
+            for (int row = 1; row <= 25 && fault.empty(); ++row)
+                if (run.last().text(row, 80, 80).empty()) fault = "row " + std::to_string(row) + " shorter than 80";
+        EXPECT_EQ(fault, "") << replay << run.stderr_text.substr(0, 4000);
+        if (env_int("RE91_FUZZ_VERBOSE", 0) && !run.screens.empty())
+            std::printf("seed %d: status %d, last screen row 1 \"%s\", row 24 \"%s\"\n", seed, run.status,
+                        run.last().text(1).c_str(), run.last().text(24).c_str());
+    }
+}
