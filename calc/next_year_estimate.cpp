@@ -4,6 +4,8 @@
 // each (the lesser of 90 % of the estimate and this year's tax), its four
 // quarterly installments, and the overpayment credited against them.
 #include <algorithm>
+#include <cstddef>
+#include <initializer_list>
 
 #include "calc/calc.h"
 #include "calc/float_convert.h"

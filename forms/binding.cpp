@@ -166,6 +166,8 @@ void check_binding(int n)
             line.width != layout.width[n][k])
             line.value = nullptr;
     }
+    // Records past the definition's end are left over from another form.
+    for (int k = count; k <= max_table_records; ++k) forms.form_set.line_defs[k].value = nullptr;
 }
 
 int bound_offset(int n, int line)

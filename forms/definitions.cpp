@@ -1,6 +1,7 @@
 // Loading a form's definition on demand: parsing a record stream into the
 // resident tables, and parking a replaced tax form's tables in far memory so
 // that coming back to it costs a copy, not a parse.
+#include <cstdio>
 #include <cstring>
 
 #include "forms/forms.h"
@@ -134,6 +135,62 @@ struct StreamParser {
     }
 };
 
+bool same_file_name(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 'a' + 'A') : *a;
+        char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 'a' + 'A') : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+// The screens' code binds their lines to values of fixed types, so a
+// damaged screen file would have it read or write a value as the wrong type
+// or past its field. The layout file beside the screen files lists every
+// entry line ("NYSCRN1.S91 0 A 25"); a screen file that disagrees with it
+// is refused. Without a layout file, or without rows for the file, the
+// screen file is taken as it is.
+bool screen_lines_as_expected(const char* path, const char* file, int lines)
+{
+    char layout_path[80];
+    int dir_length = 0;
+    for (int k = 0; path[k]; ++k)
+        if (path[k] == ':' || path[k] == '\\') dir_length = k + 1;
+    if (dir_length > 60) return true;
+    std::memcpy(layout_path, path, static_cast<std::size_t>(dir_length));
+    std::strcpy(layout_path + dir_length, "NYSCRN.LAY");
+    Stream* layout = platform::dos::open_stream(layout_path, "r");
+    if (!layout) return true;
+
+    int expected = 0;
+    bool agree = true;
+    char text[80];
+    for (bool more = true; more;) {
+        int length = 0;
+        int c;
+        while ((c = layout->get()) >= 0 && c != '\n')
+            if (length < static_cast<int>(sizeof text) - 1) text[length++] = static_cast<char>(c);
+        text[length] = 0;
+        more = c >= 0;
+        char name[16];
+        int index = 0, width = 0;
+        char letter = 0;
+        if (std::sscanf(text, "%15s %d %c %d", name, &index, &letter, &width) != 4) continue;
+        if (!same_file_name(name, file)) continue;
+        ++expected;
+        if (index < 0 || index >= lines) {
+            agree = false;
+            continue;
+        }
+        const LineDef& line = forms.screen_set.line_defs[index];
+        if (type_letter(line.type_byte) != letter || line.width != width) agree = false;
+    }
+    layout->close();
+    delete layout;
+    return agree && (expected == 0 || expected == lines);
+}
+
 }  // namespace
 
 int parse_definition(int n, const char* path)
@@ -175,6 +232,14 @@ int parse_definition(int n, const char* path)
     stream->close();
     delete stream;
     clear_message_line();
+    if (n == 0 && !screen_lines_as_expected(path, forms.screen_file_name, parser.lines)) {
+        // A damaged screen file: nothing of it stays.
+        std::memset(entry.page_first_line, 0, sizeof entry.page_first_line);
+        std::memset(entry.page_first_text, 0, sizeof entry.page_first_text);
+        entry.page_count = 0;
+        entry.last_line = entry.last_text = 255;
+        return 0;
+    }
     return 1;
 }
 

@@ -103,17 +103,20 @@ namespace {
 void show_statement_total()
 {
     constexpr int last_amount_line = 98;
-    if (forms.form_table[statement_form].last_line < last_amount_line) return;
+    const FormEntry& entry = forms.form_table[statement_form];
+    // The count of lines, not last_line: that wraps round on an empty definition.
+    if (entry.page_first_line[entry.page_count + 1] <= last_amount_line) return;
     const int first_amounts[3] = {4, 37, 70};
-    int32_t total = 0;
+    uint32_t sum = 0;  // wraps round as 32-bit register arithmetic does
     for (int block = 0; block < 3; ++block)
         for (int i = 0; i < 15; ++i) {
             const void* value = forms.line_defs[first_amounts[block] + 2 * i].value;
             if (!value) continue;
             int32_t amount_value;
             std::memcpy(&amount_value, value, sizeof amount_value);
-            total += amount_value;
+            sum += static_cast<uint32_t>(amount_value);
         }
+    const int32_t total = static_cast<int32_t>(sum);
     LineDef& line = forms.line_defs[statement_total_line];
     if (line.value) std::memcpy(line.value, &total, sizeof total);
     char buffer[160];

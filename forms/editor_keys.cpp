@@ -3,6 +3,7 @@
 #include "calc/calc.h"
 #include "forms/editor_state.h"
 #include "forms/forms.h"
+#include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 
@@ -233,10 +234,21 @@ int editor_delete_forms(EditorLevel& level)
     return delete_forms_from_editor(level.form, level.copy, level.entry);
 }
 
-// Saving, printing, priming, the setup menu and the file manager are
-// reached from here once they exist; until then their keys only redraw.
-void editor_save(EditorLevel& level) { recalculate_chain(level.entry); }
+void editor_save(EditorLevel& level)
+{
+    recalculate_chain(level.entry);
+    shell.return_saved = static_cast<uint8_t>(save_return());
+    activate_form(level.form);
+}
+
+void editor_file_manager(EditorLevel& level)
+{
+    file_manager();
+    activate_form(level.form);
+}
+
+// Printing, priming and the setup menu are reached from here once they
+// exist; until then their keys only redraw.
 void editor_print(EditorLevel& level) { activate_form(level.form); }
 void editor_prime(EditorLevel&) {}
 void editor_setup(EditorLevel&) {}
-void editor_file_manager(EditorLevel&) {}

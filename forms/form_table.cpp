@@ -1,11 +1,12 @@
 // The form table, the resident definition tables and the value records: the
 // one place that holds the state of the screens-and-forms subsystem.
+#include <cstdlib>
 #include <cstring>
 
 #include "forms/forms.h"
 
 FormsState forms;
-char blank_value[2] = " ";
+char blank_value[blank_value_size] = " ";
 
 static const uint16_t value_sizes[form_count] = {
     0,    932, 128, 170, 512, 284, 272, 1662, 28, 336,
@@ -13,6 +14,7 @@ static const uint16_t value_sizes[form_count] = {
 
 void reset_forms_state()
 {
+    std::free(forms.far_block);
     std::memset(static_cast<void*>(&forms), 0, sizeof forms);
     forms.form_set.text_pool = forms.form_text_pool;
     forms.form_set.text_pool_size = form_text_pool_size;
@@ -24,8 +26,8 @@ void reset_forms_state()
     forms.line_defs = forms.screen_set.line_defs;
     forms.text_items = forms.screen_set.text_items;
     forms.line_links = forms.screen_links;
+    std::memset(blank_value, 0, sizeof blank_value);
     blank_value[0] = ' ';
-    blank_value[1] = 0;
 }
 
 void set_value_sizes()

@@ -119,8 +119,10 @@ struct FormsState {
 extern FormsState forms;
 void reset_forms_state();
 
-// The one-blank text that unbound program-screen lines show.
-extern char blank_value[2];
+// The one-blank text that unbound program-screen lines show. Its room
+// covers the widest number a line of any type reads from its value.
+constexpr int blank_value_size = 8;
+extern char blank_value[blank_value_size];
 
 uint8_t encode_type_byte(int protected_flag, int flag_nibble, char letter);
 char type_letter(uint8_t type_byte);

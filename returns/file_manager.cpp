@@ -14,7 +14,8 @@ namespace {
 constexpr int manager_page = 14;
 constexpr int destination_page = 15;
 constexpr int saved_top = 3;
-constexpr int saved_bottom = 22;
+// The file list's frame takes row 23 as well.
+constexpr int saved_bottom = 23;
 constexpr int destination_width = 25;
 constexpr std::size_t path_size = 80;
 constexpr int copy_block = 512;
@@ -110,7 +111,10 @@ int ask_destination()
             case key::f1: break;
             default: platform::bell(); continue;
             }
+            uint8_t under[sizeof manager.saved_rows];
+            save_window(saved_top, 1, saved_bottom, platform::screen_columns, under);
             show_help_screen();
+            restore_window(saved_top, 1, saved_bottom, platform::screen_columns, under);
             break;
         }
     }
@@ -141,6 +145,9 @@ int copy_contents(int from, int to)
     return 0;
 }
 
+// The one list serves other extensions and directories too: every
+// operation reads it afresh and leaves it stale for the next caller.
+
 // Each marked entry in list order, or -1 after the last.
 int next_marked(const char* marks, int after)
 {
@@ -157,6 +164,7 @@ void reset_file_manager() { manager = FileManagerState{}; }
 int copy_returns()
 {
     char* marks = return_directory.pick_marks;
+    return_file.directory_stale = 1;
     int result = pick_return_files(settings.data_directory, ".NY1", 'O', marks);
     return_file.directory_stale = 1;
     if (result != 1) return result;
@@ -180,7 +188,11 @@ int copy_returns()
         show_copying(source, destination);
 
         if (same_file(source, destination)) {
+            // The question goes away again, leaving the list as it was.
+            uint8_t under[sizeof manager.saved_rows];
+            save_window(saved_top, 1, saved_bottom, platform::screen_columns, under);
             ask_yes_no("Cannot copy to same drive or directory. OK?");
+            restore_window(saved_top, 1, saved_bottom, platform::screen_columns, under);
             asked = false;
             k = -1;
             continue;
@@ -212,6 +224,7 @@ int copy_returns()
 int delete_returns()
 {
     char* marks = return_directory.pick_marks;
+    return_file.directory_stale = 1;
     int result = pick_return_files(settings.data_directory, ".NY1", 'D', marks);
     return_file.directory_stale = 1;
     if (result != 1) return result;
@@ -227,6 +240,7 @@ int delete_returns()
 int restore_backups()
 {
     char* marks = return_directory.pick_marks;
+    return_file.directory_stale = 1;
     int result = pick_return_files(settings.data_directory, ".BKN", 'R', marks);
     return_file.directory_stale = 1;
     if (result != 1) return result;

@@ -95,6 +95,8 @@ int read_form(const uint8_t* body, int size, ReaderState& state)
     FormEntry& table = forms.form_table[f];
     if (!is_main_form(f) && table.copy_count >= std::max<int>(table.max_copies, 1)) return msg_load_error;
 
+    // A form this program cannot show is not taken into the list.
+    if (!activate_form(f)) return msg_load_error;
     const int n = state.entries;
     entry.work_file_pos = -1;
     // The copy chain is kept by the list itself, never taken on trust from
@@ -107,7 +109,6 @@ int read_form(const uint8_t* body, int size, ReaderState& state)
     return_list.last_form_index = static_cast<int16_t>(n);
     state.active_form = 0;
 
-    if (!activate_form(f)) return msg_load_error;
     if (!is_main_form(f)) ++table.copy_count;
     if (table.first_copy == 0) table.first_copy = static_cast<uint8_t>(n);
     else if (!save_copy(table.last_copy)) return msg_temp_storage;

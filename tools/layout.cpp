@@ -55,4 +55,21 @@ std::string line_names_header(const std::vector<const Definition*>& forms) {
     return out;
 }
 
+// "NYSCRN.LAY": one text line per entry line of the program-screen files,
+// "file index letter width", so that the program can refuse a damaged
+// screen file instead of reading its values as the wrong type.
+std::string screen_layout_table(const std::vector<const Definition*>& screens) {
+    std::string out;
+    for (const Definition* d : screens) {
+        int index = 0;
+        for (const PageDef& p : d->pages)
+            for (const LineDefSrc& l : p.lines) {
+                char row[160];
+                std::snprintf(row, sizeof row, "%s %d %c %d\r\n", d->file_name.c_str(), index++, l.type, l.width);
+                out += row;
+            }
+    }
+    return out;
+}
+
 }  // namespace re91c

@@ -90,7 +90,7 @@ int compile(const std::string& out_dir, const std::string& layout_path, const st
     }
 
     std::map<std::string, const Definition*> seen;
-    std::vector<const Definition*> forms;
+    std::vector<const Definition*> forms, screens;
     for (const Definition& d : defs) {
         const std::string key = d.is_form ? "form " + std::to_string(d.form_number) : d.file_name;
         auto found = seen.find(key);
@@ -101,6 +101,7 @@ int compile(const std::string& out_dir, const std::string& layout_path, const st
         seen[key] = &d;
         check_definition(d);
         if (d.is_form) forms.push_back(&d);
+        else screens.push_back(&d);
     }
     check_forms_together(forms);
 
@@ -120,6 +121,7 @@ int compile(const std::string& out_dir, const std::string& layout_path, const st
         if (!d.is_form) ok = write_file(dir / d.file_name, record_stream(d)) && ok;
     if (!layout_path.empty()) ok = write_file(layout_path, layout_table(forms)) && ok;
     if (!names_path.empty()) ok = write_file(names_path, line_names_header(forms)) && ok;
+    if (!screens.empty()) ok = write_file(dir / "NYSCRN.LAY", screen_layout_table(screens)) && ok;
     return ok ? 0 : 1;
 }
 

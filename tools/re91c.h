@@ -142,6 +142,8 @@ std::string layout_table(const std::vector<const Definition*>& forms);
 // A C++ header naming every named line of every tax form by its index:
 // namespace lines::fNN { enum : int { name = index, ... }; }
 std::string line_names_header(const std::vector<const Definition*>& forms);
+// The layout file of the program-screen files' entry lines ("NYSCRN.LAY").
+std::string screen_layout_table(const std::vector<const Definition*>& screens);
 
 // Prints the records of a compiled file; returns the exit status.
 int list_file(const std::string& path);

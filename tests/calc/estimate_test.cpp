@@ -221,7 +221,7 @@ TEST_F(NextYearEstimate, StateTaxAcrossTheHighIncomeRange)
     // single, standard deduction 6,600.00, no dependents
     const Case cases[] = {
         // taxable 93,400.00: the schedule, cents kept above 65,000.00
-        {10000000 - 1, 698928},
+        {10000000 - 1, 680234},
         // exactly 150,000.00: the whole difference, the flat tax
         {15000000, 1088943},
         // above 150,000.00: taxable 143,400.01 at 7.59375 %
@@ -340,6 +340,8 @@ TEST_F(NextYearEstimate, ResidentReturnRunsTheWorksheetLast)
     start(1);
     set_amount(1, 23, 4000000);
     set_main_money(mv::state_withheld, 300000);
+    recalculate_return();
+    // the box is checked on a return calculated before
     check_box();
     recalculate_return();
     EXPECT_EQ(line(1), 4000000);

@@ -345,6 +345,48 @@ TEST_F(UnderpaymentPenalty, FirstPeriodIsChargedForTheDaysUntilItWasPaid)
     }
 }
 
+TEST_F(UnderpaymentPenalty, NothingPaidUntilTheReturnChargesEveryWholePeriod)
+{
+    set_main_money(mv::total_tax, 1000000);
+    answer(0, 'N');
+    answer(1, 'Y');
+    type(22, 800000);
+    type(16, 1000000);
+    calculate();
+    struct Case {
+        int date_line;
+        const char* date;
+        int days_line;
+        int16_t days;
+        int factor_line;
+        const char* factor;
+    };
+    const Case cases[] = {
+        {56, "06-15-91", 57, 61, 58, "0.01504"},
+        {60, "09-15-91", 61, 92, 62, "0.02268"},
+        {64, "12-31-91", 65, 107, 66, "0.02638"},
+        {67, "01-15-92", 68, 15, 69, "0.00327"},
+        {72, "04-15-92", 73, 91, 74, "0.01988"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(text_of(c.date_line), c.date);
+        EXPECT_EQ(days(c.days_line), c.days);
+        EXPECT_EQ(text_of(c.factor_line), c.factor);
+    }
+    EXPECT_EQ(text_of(70), "0.02965");
+    // the shortfalls add up from period to period
+    EXPECT_EQ(line(36), 200000);
+    EXPECT_EQ(line(42), 400000);
+    EXPECT_EQ(line(48), 600000);
+    EXPECT_EQ(line(54), 800000);
+    EXPECT_EQ(line(59), 3008);
+    EXPECT_EQ(line(63), 9072);
+    EXPECT_EQ(line(71), 17790);
+    EXPECT_EQ(line(75), 15904);
+    EXPECT_EQ(main_money(mv::penalty), 3008 + 9072 + 17790 + 15904);
+}
+
 TEST_F(UnderpaymentPenalty, BlankBalanceDateBecomesTheFilingDateFirst)
 {
     date(17, "        ");

@@ -8,6 +8,7 @@
 #include "calc/calc.h"
 #include "forms/forms.h"
 #include "tests/calc/whole_dollar_option.h"
+#include "tests/e2e/harness.h"
 #include "tests/support/return_fixture.h"
 
 namespace {
@@ -156,6 +157,25 @@ TEST_F(StatementTotal, StatementWithoutAParentOnlyAddsUp)
     calculate_form(k);
     EXPECT_EQ(statement_line(total_line), 100);
     EXPECT_EQ(amount(1, resident_other_income), 500);
+}
+
+// Through the real program: F6 on the wages line opens a statement; the
+// amounts typed on its first two pages show as its total and, back on the
+// return, as the wages.
+TEST(StatementScreen, TotalReachesTheLineItSupports)
+{
+    e2e::Session session;
+    e2e::RunResult r = session.run(
+        "11<PgDn><PgDn>30000<Tab><F4><Up><F6>"
+        "<Tab>Job one<Tab>20000<Tab>Job two<Tab>10000.50<Tab>"
+        "<PgDn>Job three<Tab>500<Tab><F4><dump><F10><dump>");
+    ASSERT_GE(r.screens.size(), 2u) << r.stderr_text;
+    const e2e::Screen& statement = r.screens[0];
+    EXPECT_NE(statement.text(3).find("Total"), std::string::npos) << statement.all();
+    EXPECT_NE(statement.text(3).find("30500.50"), std::string::npos) << statement.all();
+    const e2e::Screen& form = r.screens[1];
+    EXPECT_NE(form.text(3).find("Wages"), std::string::npos) << form.all();
+    EXPECT_NE(form.text(3).find("30500.50"), std::string::npos) << form.all();
 }
 
 class LimitationWorksheet : public fixture::ReturnFixture {

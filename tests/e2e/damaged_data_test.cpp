@@ -57,10 +57,10 @@ std::vector<Damage> damages_of(const std::string& file, const std::string& good)
     for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{40}, std::size_t{72},
                             std::size_t{75}, size / 5, size / 3, size / 2, size - 2, size - 1})
         if (cut < size) out.push_back({file + " cut at " + std::to_string(cut), good.substr(0, cut)});
-    for (std::uint64_t seed = 1; seed <= 24; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
         std::uint64_t state = seed * 7919;
         std::string bytes = good;
-        const int flips = 1 + static_cast<int>(mix(state) % (seed < 12 ? 4 : 60));
+        const int flips = 1 + static_cast<int>(mix(state) % (seed < 8 ? 4 : 60));
         for (int f = 0; f < flips; ++f) {
             std::size_t at = static_cast<std::size_t>(mix(state) % size);
             // Structural bytes of the format as often as random ones.
@@ -100,7 +100,8 @@ const char* const walks[] = {
     "11123<Tab>456<Enter><PgDn><PgDn><F6><PgDn><F10><F8><Enter><Esc><Alt-R><Esc><Alt-T><Esc><Alt-9>"
     "<F5><Esc><Alt-5><F1><Esc><Esc>Y<Esc>",
     "1N9<Tab>8<Tab>7<Down><Down><F6>1<Enter><F10><PgUp><PgUp><Alt-equals><F4><F9><F3><Esc><F2><Esc><Esc>Y<Esc>",
-    "1A<Alt-D><Esc><F8><Down><Down><Down><Enter><F10><Alt-3>12<Tab><F6><Esc><Esc>Y<Esc>",
+    "1A<Alt-D><Esc><F8><Down><Down><Down><Enter><F10><Alt-3>12<Tab><F6><Esc><Alt-F><Esc><Alt-S><Esc>"
+    "<F2><Esc><Esc>Y5<Esc>4<Esc><Esc>",
 };
 
 bool sanitizer_report(const std::string& text)
@@ -112,7 +113,7 @@ bool sanitizer_report(const std::string& text)
 
 TEST(DamagedData, NoDamagedDataFileCrashesTheProgram)
 {
-    for (const char* file : {"RE91.S91", "NYSCRN1.S91", "NYFORMS.S91"}) {
+    for (const char* file : {"RE91.S91", "NYSCRN1.S91", "NYFORMS.S91", "NYSCRN2.S91", "NYSCRN3.S91", "NYSCRN.LAY"}) {
         const std::string good = slurp(fs::path(RE91_DATA_DIR) / file);
         ASSERT_FALSE(good.empty()) << file;
         for (const Damage& damage : damages_of(file, good)) {

@@ -276,4 +276,18 @@ TEST_F(PickFiles, F3ReadsTheDirectoryAgain)
     EXPECT_EQ(marked(), "D");
 }
 
+TEST_F(PickFiles, DescriptionsOnlyWhenTheOptionAsksForThem)
+{
+    put_file("A.NY1", header_record("ANNE"));
+    for (char option : {'Y', 'N'}) {
+        settings.show_descriptions = option;
+        return_file.directory_stale = 1;
+        queue_keys(*backend, {key::esc});
+        EXPECT_EQ(pick_return_files("C:\\", ".NY1", 'C', return_directory.pick_marks), 27);
+        EXPECT_EQ(screen_text(6, 5, 8), "A   ") << option;
+        EXPECT_EQ(screen_text(6, 32, 56), option == 'Y' ? "ANNE_____________________" : std::string(25, '_'))
+            << option;
+    }
+}
+
 }  // namespace

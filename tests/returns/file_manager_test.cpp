@@ -196,7 +196,7 @@ TEST_F(FileManager, DeleteAsksOnceAndLeavesBackups)
 TEST_F(FileManager, DeleteAnsweredNoOrLeftDeletesNothing)
 {
     three_returns();
-    for (int answer : {'N', key::esc}) {
+    for (int answer : {static_cast<int>('N'), key::esc}) {
         return_file.directory_stale = 1;
         keys({' ', key::enter, answer});
         EXPECT_EQ(delete_returns(), 1);
@@ -229,6 +229,23 @@ TEST_F(FileManager, RestorePutsBackupsInPlaceOfTheirReturns)
     EXPECT_FALSE(exists("KEPT.BKN") || exists("ONLY.BKN"));
     EXPECT_EQ(content("SKIP.NY1"), "current");
     EXPECT_TRUE(exists("SKIP.BKN"));
+}
+
+// A list of returns still fresh from loading must not stand in for the
+// list of backups: restoring a name without a backup would delete its
+// return.
+TEST_F(FileManager, EachOperationReadsItsOwnList)
+{
+    put_file("A.NY1", "a");
+    put_file("B.NY1", "b");
+    put_file("A.BKN", "older a");
+    ASSERT_EQ(read_return_directory("C:\\", ".NY1"), 2);
+    ASSERT_EQ(return_file.directory_stale, 0);
+    keys({key::end, key::enter});
+    EXPECT_EQ(restore_backups(), 1);
+    EXPECT_EQ(listed(), "A");
+    EXPECT_EQ(content("A.NY1"), "older a");
+    EXPECT_EQ(content("B.NY1"), "b");
 }
 
 TEST(FileManagerE2E, MenuOperationsAndLeaving)

@@ -4,13 +4,16 @@
 // itself never changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "returns/return_records.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
+#include "tests/e2e/harness.h"
 #include "tests/returns/return_file_fixture.h"
 
 namespace {
@@ -227,6 +230,44 @@ TEST_F(LoadTest, DamagedRecordsStopWithTheMessage)
     }
 }
 
+// Random damage to a whole file: whatever the bytes, the load ends with a
+// list of real forms and leaves the file alone.
+TEST_F(LoadTest, RandomlyDamagedFilesLoadOrStopCleanly)
+{
+    build_full_return(4);
+    fill_all(11);
+    ASSERT_EQ(save_as("GOOD"), 1);
+    const std::string good = file_bytes("GOOD.NY1");
+    std::mt19937 random(2024);
+    for (int round = 0; round < 600; ++round) {
+        std::string bytes = good;
+        int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c) {
+            std::size_t at = random() % bytes.size();
+            switch (random() % 3) {
+            case 0: bytes[at] = static_cast<char>(random()); break;
+            case 1: bytes.erase(at, 1 + random() % 8); break;
+            default: bytes.insert(at, std::string(1 + random() % 8, static_cast<char>(random()))); break;
+            }
+            if (bytes.empty()) bytes = "x";
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        int result = load_bytes(bytes);
+        EXPECT_TRUE(result == 0 || result == 1);
+        ASSERT_GE(return_list.last_form_index, 0);
+        ASSERT_LT(return_list.last_form_index, max_return_forms);
+        if (result == 1) {
+            EXPECT_TRUE(return_list.list[0].form == 1 || return_list.list[0].form == 11 ||
+                        return_list.list[0].form == 15);
+            for (int k = 1; k <= return_list.last_form_index; ++k) {
+                int f = return_list.list[k].form;
+                EXPECT_TRUE(f >= 2 && f <= 17 && f != 11 && f != 15) << f;
+                EXPECT_LT(return_list.list[k].next_copy, max_return_forms);
+            }
+        }
+    }
+}
+
 TEST_F(LoadTest, MoreThanAHundredFormsStopAtTheHundredth)
 {
     forms.form_table[statement_form].max_copies = 200;
@@ -290,6 +331,42 @@ TEST_F(LoadTest, MissingFileIsADriveError)
     clear_message_line();
     EXPECT_EQ(load("NOSUCH"), 0);
     EXPECT_NE(message_line().find("Disk drive error"), std::string::npos);
+}
+
+}  // namespace
+
+// Through the program: the return menu's "2", Enter on the only return in
+// the list, and the editor opens on its main form with the loaded values.
+
+namespace {
+
+TEST(LoadE2E, ReturnMenuLoadsThePickedReturnIntoTheEditor)
+{
+    e2e::Session session;
+    // First name (12 places) and last name (20) of form 1, text lines.
+    std::string file = header("04/14/92", "DOE, MARY") + form(1) +
+                       line(0, 0, 0, std::string("MARY") + std::string(8, ' ') + '\0') +
+                       line(1, 0, 0, std::string("DOE") + std::string(17, ' ') + '\0');
+    session.write_file("DOE.NY1", file + carried());
+    e2e::RunResult run = session.run("12<Enter><dump>");
+    ASSERT_FALSE(run.screens.empty()) << run.stderr_text;
+    const e2e::Screen& list = run.screens[0];
+    EXPECT_FALSE(list.contains("Error loading tax return")) << list.all();
+    EXPECT_EQ(list.text(4, 35, 46), "MARY________") << list.all();
+    EXPECT_EQ(list.text(4, 60, 62), "DOE") << list.all();
+    EXPECT_EQ(session.read_file("DOE.NY1"), file + carried());
+}
+
+// A damaged file opens no editor: the return menu is left for the main menu.
+TEST(LoadE2E, DamagedReturnOpensNoEditor)
+{
+    e2e::Session session;
+    std::string file = header("04/14/92", "BROKEN") + form(1) + u16(300) + "D";
+    session.write_file("BROKEN.NY1", file);
+    e2e::RunResult run = session.run("12<Enter><dump>");
+    ASSERT_FALSE(run.screens.empty()) << run.stderr_text;
+    EXPECT_TRUE(run.screens[0].contains("MAIN MENU")) << run.screens[0].all();
+    EXPECT_EQ(session.read_file("BROKEN.NY1"), file);
 }
 
 }  // namespace
