@@ -1,0 +1,30 @@
+// A return typed in the editor, saved with F2 and loaded back from the pick
+// list, as a user does it.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+TEST(SaveLoadE2E, TypedReturnComesBackFromItsFile)
+{
+    e2e::Session session;
+    e2e::RunResult saved =
+        session.run("11JOHN<Tab><F2><Tab>MYRET<Tab>Test return<Enter><Esc><Esc>");
+    ASSERT_EQ(saved.status, 0) << saved.stderr_text;
+    ASSERT_TRUE(session.file_exists("MYRET.NY1"));
+    EXPECT_FALSE(session.file_exists("MYRET.$$$"));
+
+    e2e::RunResult loaded = session.run("12<dump><Enter><dump><Esc><Esc><Esc>");
+    ASSERT_EQ(loaded.status, 0) << loaded.stderr_text;
+    ASSERT_GE(loaded.screens.size(), 2u);
+    EXPECT_TRUE(loaded.screens[0].contains("MYRET"));
+    EXPECT_TRUE(loaded.screens[0].contains("Test return"));
+    EXPECT_EQ(loaded.screens[1].text(4, 35, 38), "JOHN");
+
+    // Saving again under the same name asks what to do with the old file;
+    // keeping it as a backup leaves MYRET.BKN beside the new return.
+    std::string before = session.read_file("MYRET.NY1");
+    e2e::RunResult again = session.run("12<Enter><Tab>X<Tab><F2><F2>1<Esc><Esc><Esc>");
+    ASSERT_EQ(again.status, 0) << again.stderr_text;
+    EXPECT_TRUE(session.file_exists("MYRET.BKN"));
+    EXPECT_EQ(session.read_file("MYRET.BKN"), before);
+}
