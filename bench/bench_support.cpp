@@ -21,7 +21,9 @@ QueueBackend* install_queue_backend()
     auto backend = std::make_unique<QueueBackend>();
     QueueBackend* raw = backend.get();
     platform::set_backend(std::move(backend));
-    platform::dos::unmap_all_drives();
+    // Each benchmark starts the program afresh: the files an earlier one
+    // left open (the work file) are closed with the rest of the DOS state.
+    platform::dos::reset();
     platform::dos::map_drive('C', scratch);
     platform::dos::map_drive('B', RE91_DATA_DIR);
     platform::dos::set_drive(2);

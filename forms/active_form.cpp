@@ -9,8 +9,11 @@
 
 static bool is_main_form(int n) { return n == 1 || n == 11 || n == 15; }
 
-// Paragraphs handed to the parking area beyond the save blocks.
-constexpr std::size_t parking_paragraphs = 3000;
+// Paragraphs handed to the parking area beyond the save blocks. Our
+// definition records are several times the size of the 16-bit ones the
+// area was first measured for, so it holds room enough to park every
+// form's definition: moving between forms then never reads the file again.
+constexpr std::size_t parking_paragraphs = 32768;
 
 void allocate_form_memory()
 {
