@@ -165,6 +165,11 @@ void calculate_nyc_earnings_tax(int list_index)
     set(nyc_taxable_self_employment,
         difference_not_below_zero(get(nyc_self_employment), get(nyc_remaining_exclusion)));
     set(nyc_self_employment_tax, percent_of(get(nyc_taxable_self_employment), nyc_self_employment_rate));
+    // A return without a filing status is not calculable yet: no tax.
+    if (!filing_status_valid(main_char(mv::filing_status))) {
+        set(nyc_wage_tax, 0);
+        set(nyc_self_employment_tax, 0);
+    }
     set(nyc_total_tax, sum_amounts({get(nyc_self_employment_tax), get(nyc_wage_tax)}));
 
     if (int c = carried_slot(list_index)) {
@@ -191,7 +196,7 @@ void calculate_yonkers_earnings_tax(int list_index)
     set(y_earnings, sum_amounts({get(y_wages), get(y_self_employment)}));
     set(y_exclusion, part_year_exclusion(f, exclusion_for(get(y_earnings), true)));
     set(y_taxable, difference_not_below_zero(get(y_earnings), get(y_exclusion)));
-    set(y_tax, percent_of(get(y_taxable), yonkers_rate));
+    set(y_tax, filing_status_valid(main_char(mv::filing_status)) ? percent_of(get(y_taxable), yonkers_rate) : 0);
 
     if (int c = carried_slot(list_index)) {
         carried_values.y203_status[c] = character(f, taxpayer_or_spouse);

@@ -380,13 +380,17 @@ void calculate_next_year_estimate(int list_index)
     set(deduction, get(itemized_after_adjustment) >= get(standard_deduction_line) ? get(itemized_after_adjustment)
                                                                                    : get(standard_deduction_line));
     set(income_after_deduction, difference_not_below_zero(get(estimated_ny_agi), get(deduction)));
+    // Without a filing status nothing is deducted or taxed yet.
+    bool calculable = filing_status_valid(status);
     set(dependent_exemptions_line,
-        amount_in_range(int64_t{count(worksheet, dependent_count)} * next_year_dependent_exemption));
+        calculable ? amount_in_range(int64_t{count(worksheet, dependent_count)} * next_year_dependent_exemption)
+                   : 0);
     set(taxable_income, difference_not_below_zero(get(income_after_deduction), get(dependent_exemptions_line)));
 
     set(state_tax, next_year_state_tax(get(estimated_ny_agi), get(taxable_income), status));
     compute(nyc_resident_tax, answered_yes(nyc_resident) ? compute_tax(get(taxable_income), '2', status) : 0);
-    if (!linked_line(nyc_nonresident_tax) && answered_yes(nyc_nonresident_answer))
+    if (!linked_line(nyc_nonresident_tax) && !calculable) set(nyc_nonresident_tax, 0);
+    if (!linked_line(nyc_nonresident_tax) && calculable && answered_yes(nyc_nonresident_answer))
         set(nyc_nonresident_tax, nyc_earnings_tax());
     set(city_taxes, sum_amounts({get(nyc_nonresident_tax), get(nyc_resident_tax)}));
 
@@ -410,9 +414,11 @@ void calculate_next_year_estimate(int list_index)
     set(city_after_credits, difference_not_below_zero(get(city_total), get(attachment_city_credits)));
     set(state_after_property_credit, difference_not_below_zero(get(state_after_credits), get(property_tax_credit)));
 
-    compute(yonkers_surcharge,
-            answered_yes(yonkers_resident) ? percent_of(get(state_after_property_credit), yonkers_surcharge_rate) : 0);
-    compute(yonkers_nonresident_tax, answered_yes(yonkers_nonresident_answer) ? yonkers_earnings_tax() : 0);
+    compute(yonkers_surcharge, calculable && answered_yes(yonkers_resident)
+                                   ? percent_of(get(state_after_property_credit), yonkers_surcharge_rate)
+                                   : 0);
+    compute(yonkers_nonresident_tax,
+            calculable && answered_yes(yonkers_nonresident_answer) ? yonkers_earnings_tax() : 0);
     set(yonkers_total, sum_amounts({get(yonkers_surcharge), get(yonkers_nonresident_tax)}));
     set(estimated_state, get(state_after_property_credit));
     set(estimated_city, get(city_after_credits));

@@ -158,6 +158,9 @@ void state_tax_allocated(char status, char dependent)
     } else {
         credit = std::min(credit, tax);
     }
+    // Without a filing status there is neither tax nor credit yet: a
+    // negative credit would otherwise make a tax.
+    if (!filing_status_valid(status)) credit = 0;
     set(percentage_credit, credit);
     set(credits, sum_amounts({get(percentage_credit), get(household_credit)}));
     set(tax_after_credits, difference_not_below_zero(tax, get(credits)));

@@ -362,8 +362,10 @@ void charge_period3(uint16_t paid_by, const DueDays& due)
 
     if (!linked_line(period3_1992_date))
         set_paid_date(period3_1992_date, paid_by, due_4, due, fallbacks, due_4);
-    set_count(penalty_form, period3_1992_days,
-              days_between(date_to_days(year_end), day_of(period3_1992_date)));
+    // An installment made good within 1991 stood for no days of 1992; a
+    // date before the year's end must not give a negative charge.
+    int16_t days_1992_part = days_between(date_to_days(year_end), day_of(period3_1992_date));
+    set_count(penalty_form, period3_1992_days, days_1992_part < 0 ? int16_t{0} : days_1992_part);
     float f2 = interest_factor(count(penalty_form, period3_1992_days), period3_1992_full, days_1992, rate_1992);
     set_factor_text(period3_1992_factor, f2);
 
@@ -475,7 +477,9 @@ void calculate_underpayment_penalty(int list_index)
     set(tax_after_withholding, difference_not_below_zero(get(penalty_tax), get(total_withheld)));
     set(required_payment, std::min(get(prior_year_tax), get(ninety_percent)));
 
-    bool owes_penalty = get(tax_after_withholding) >= short_method_floor;
+    // Without a filing status the return is not calculable yet: no penalty.
+    bool owes_penalty = get(tax_after_withholding) >= short_method_floor &&
+                        filing_status_valid(main_char(mv::filing_status));
     bool short_chosen = character(penalty_form, short_method) == 'Y';
     if (!owes_penalty || !short_chosen) clear_short_method();
     if (!owes_penalty || short_chosen) clear_regular_method();

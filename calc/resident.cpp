@@ -159,6 +159,9 @@ void state_tax(char status, char dependent)
     } else {
         credit = std::min(credit, tax);
     }
+    // Without a filing status there is neither tax nor credit yet: a
+    // negative credit would otherwise make a tax.
+    if (!filing_status_valid(status)) credit = 0;
     set(mv::percentage_credit, credit);
     set(mv::total_credits,
         sum_amounts({get(mv::percentage_credit), get(mv::attachment_credits), get(mv::household_credit)}));

@@ -65,7 +65,8 @@ void calculate_short_resident(int list_index)
     set(state_tax, compute_tax(get(taxable), 'T', status));
 
     // Not limited by the tax: the tax after the credit is clamped instead.
-    set(percentage_credit, percent_of(get(percentage_credit_base), 2000));
+    // Without a filing status there is no credit yet.
+    set(percentage_credit, filing_status_valid(status) ? percent_of(get(percentage_credit_base), 2000) : 0);
     Money household_income = sum_amounts({get(agi), get(spouse_income)});
     int household_exemptions = number(exemption_count) + number(spouse_exemptions);
     compute(household_credit, state_household_credit(household_income, household_exemptions, status, dependent));

@@ -19,6 +19,7 @@ const Attachment attachment_table[attachment_count] = {
 namespace {
 
 constexpr int32_t copy_space_needed = 20000;
+constexpr int msg_copies_in_use = 22;
 
 // The form numbers a reachable row can have as its parent: the main form
 // and, in turn, the children of reachable rows.
@@ -118,7 +119,10 @@ int open_support(int entry, int line)
     const FormEntry& table = forms.form_table[c];
     if (table.max_copies <= 1 || c == statement_form) return d;
     int listed = list_attached_copies(c, entry, line);
-    return choose_copy(c, entry, line, table.max_copies + listed - 1 - table.copy_count);
+    int chosen = choose_copy(c, entry, line, table.max_copies + listed - 1 - table.copy_count);
+    // A refused new copy leaves the copies list on the screen: the caller
+    // redraws its form as after any other message.
+    return chosen == -2 ? -1 : chosen;
 }
 
 int create_supporting_form(int c, int k, int line)
@@ -127,6 +131,9 @@ int create_supporting_form(int c, int k, int line)
     const FormEntry& table = forms.form_table[c];
     int message = 0;
     if (table.def_offset == 0) message = 30;
+    // A return never holds more copies of a form than its catalogue allows:
+    // loading refuses such a return, so it is never made.
+    if (table.copy_count >= (table.max_copies > 1 ? table.max_copies : 1)) message = msg_copies_in_use;
     if (table.max_copies > 1 && disk_free(shell.work_file_name[0]) < copy_space_needed) message = 3;
     if (list_full()) message = 16;
     if (return_list.list[k].depth >= max_form_depth) message = 20;

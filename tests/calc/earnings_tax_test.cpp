@@ -363,6 +363,40 @@ TEST_F(EarningsTax, CopiesBeyondTheCarriedSlotsWriteNothing)
     EXPECT_EQ(amount(11, nyc_total_line), 2 * 13500);  // the two copies there is room for
 }
 
+TEST_F(EarningsTax, WithoutAFilingStatusNoCopyIsTaxed)
+{
+    make_current(nyc);
+    set_amount(5, nyc_wages, 2000000);
+    set_amount(5, nyc_self_employment, 1000000);
+    make_current(yonkers);
+    set_amount(6, y_wages, 2000000);
+    for (char status : {' ', '0', '6', '\0'}) {
+        SCOPED_TRACE(static_cast<int>(status));
+        set_character(11, 18, status);
+        recalculate_return();
+        make_current(nyc);
+        // the earnings are still allocated and carried, the tax is not
+        EXPECT_EQ(nyc_line(nyc_taxable_wages), 2000000);
+        EXPECT_EQ(nyc_line(nyc_wage_tax), 0);
+        EXPECT_EQ(nyc_line(nyc_self_employment_tax), 0);
+        EXPECT_EQ(nyc_line(nyc_total_tax), 0);
+        make_current(yonkers);
+        EXPECT_EQ(y_line(y_taxable), 1800000);
+        EXPECT_EQ(y_line(y_tax), 0);
+        EXPECT_EQ(carried_values.nyc203_tax[1], 0);
+        EXPECT_EQ(carried_values.nyc203_wages[1], 2000000);
+        EXPECT_EQ(carried_values.y203_tax[1], 0);
+        EXPECT_EQ(amount(11, nyc_total_line), 0);
+        EXPECT_EQ(amount(11, yonkers_total_line), 0);
+        EXPECT_EQ(main_money(mv::total_tax), 0);
+    }
+    set_character(11, 18, '1');
+    recalculate_return();
+    // 30,000.00 of city earnings: nothing excluded
+    EXPECT_EQ(carried_values.nyc203_tax[1], 9000 + 6500);
+    EXPECT_EQ(carried_values.y203_tax[1], 9000);
+}
+
 TEST_F(EarningsTax, TypedExtremesNeitherCrashNorGoNegative)
 {
     make_current(nyc);

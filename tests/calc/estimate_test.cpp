@@ -222,6 +222,9 @@ TEST_F(NextYearEstimate, StateTaxAcrossTheHighIncomeRange)
     const Case cases[] = {
         // taxable 93,400.00: the schedule, cents kept above 65,000.00
         {10000000 - 1, 680234},
+        // 123,456.78: the schedule tax 8,583.59 and 47 % of the way to
+        // the flat 8,873.81, the fraction unrounded
+        {12345678, 871974},
         // exactly 150,000.00: the whole difference, the flat tax
         {15000000, 1088943},
         // above 150,000.00: taxable 143,400.01 at 7.59375 %
@@ -292,13 +295,34 @@ TEST_F(NextYearEstimate, WithoutAFilingStatusNothingIsTaxed)
         start(1);
         set_character(1, mv::filing_status, status);
         type(1, 20000000);
+        // dependents, nonresident earnings and a Yonkers residence, with
+        // other state taxes that would leave a state tax to surcharge
+        swap_work_area(worksheet);
+        set_count(worksheet, 17, 2);
+        for (int l : {23, 44, 46}) set_character(worksheet, l, 'Y');
+        type(2, 2500000);
+        type(3, 2500000);
+        type(34, 100000);
         calculate();
         EXPECT_EQ(line(11), 0);
         EXPECT_EQ(line(13), 0);
+        EXPECT_EQ(line(18), 0);
         EXPECT_EQ(line(20), 0);
         EXPECT_EQ(line(28), 0);
-        EXPECT_EQ(line(49), 0);
+        EXPECT_EQ(line(24), 0);
+        EXPECT_EQ(line(45), 0);
+        EXPECT_EQ(line(47), 0);
+        EXPECT_EQ(line(49), 100000);  // only the other taxes typed
+        EXPECT_EQ(line(50), 0);
+        EXPECT_EQ(line(51), 0);
     }
+    // the same lines with a filing status
+    set_character(1, mv::filing_status, '1');
+    calculate();
+    EXPECT_EQ(line(18), 200000);
+    EXPECT_EQ(line(24), percent_of(2500000 - 100000, 45));
+    EXPECT_EQ(line(47), percent_of(2500000 - 100000, 50));
+    EXPECT_GT(line(45), 0);
 }
 
 TEST_F(NextYearEstimate, TypedOverLinesKeepTheUsersValues)

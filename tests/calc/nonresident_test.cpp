@@ -444,6 +444,29 @@ TEST_F(NonresidentReturn, FilingStatusOutsideOneToFiveIsNotCalculable)
     }
 }
 
+// A credit base typed before the filing status gives no credit, so no tax,
+// whichever its sign.
+TEST_F(NonresidentReturn, PercentageCreditWaitsForTheFilingStatus)
+{
+    type(wages, 3000000);
+    type(ny_wages, 3000000);
+    for (Money base : {100000, -100000}) {
+        for (char s : {' ', '9'}) {
+            status(s);
+            type(percentage_credit_base, base);
+            calculate();
+            EXPECT_EQ(line(percentage_credit), 0) << "status '" << s << "' base " << base;
+            EXPECT_EQ(line(tax_after_credits), 0) << "status '" << s << "' base " << base;
+            EXPECT_EQ(line(total_tax), 0) << "status '" << s << "' base " << base;
+        }
+    }
+    // with a status the negative base adds to the tax: 1,533.00 + 200.00
+    status('1');
+    calculate();
+    EXPECT_EQ(line(percentage_credit), -20000);
+    EXPECT_EQ(line(total_tax), 173300);
+}
+
 TEST_F(NonresidentReturn, TypedExtremesNeitherCrashNorWrap)
 {
     status('2');

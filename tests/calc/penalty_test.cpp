@@ -387,6 +387,79 @@ TEST_F(UnderpaymentPenalty, NothingPaidUntilTheReturnChargesEveryWholePeriod)
     EXPECT_EQ(main_money(mv::penalty), 3008 + 9072 + 17790 + 15904);
 }
 
+// A third installment made good on one date; the first is paid late on
+// 06-15-91 and the fourth with the return.
+TEST_F(UnderpaymentPenalty, ThirdPeriodChargesItsDaysInEachYear)
+{
+    struct Case {
+        const char* paid_on;
+        const char* date_1991;
+        int16_t days_1991;
+        const char* factor_1991;
+        const char* date_1992;
+        int16_t days_1992;
+        const char* factor_1992;
+        const char* factor;
+        Money penalty;
+    };
+    const Case cases[] = {
+        // paid within 1991: no days of 1992, never a negative charge
+        {"10-15-91", "10-15-91", 30, "0.00740", "10-15-91", 0, "0.00000", "0.00740", 1479},
+        {"12-31-91", "12-31-91", 107, "0.02638", "12-31-91", 0, "0.00000", "0.02638", 5276},
+        // paid in 1992: the whole of 1991 and the days of 1992
+        {"01-05-92", "12-31-91", 107, "0.02638", "01-05-92", 5, "0.00109", "0.02747", 5494},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paid_on);
+        set_main_money(mv::total_tax, 1000000);
+        set_main_money(mv::total_payments, 800000);
+        answer(0, 'N');
+        answer(1, 'Y');
+        type(22, 800000);
+        type(8, 400000);
+        date(9, "06-15-91");
+        type(10, 200000);
+        date(11, c.paid_on);
+        type(16, 200000);
+        calculate();
+        EXPECT_EQ(line(36), 200000);
+        EXPECT_EQ(line(42), 0);
+        EXPECT_EQ(line(48), 200000);
+        EXPECT_EQ(text_of(64), c.date_1991);
+        EXPECT_EQ(days(65), c.days_1991);
+        EXPECT_EQ(text_of(66), c.factor_1991);
+        EXPECT_EQ(text_of(67), c.date_1992);
+        EXPECT_EQ(days(68), c.days_1992);
+        EXPECT_EQ(text_of(69), c.factor_1992);
+        EXPECT_EQ(text_of(70), c.factor);
+        EXPECT_EQ(line(71), c.penalty);
+        EXPECT_EQ(line(59), 3008);
+        EXPECT_EQ(line(75), 3976);
+        EXPECT_EQ(main_money(mv::penalty), 3008 + c.penalty + 3976);
+    }
+}
+
+TEST_F(UnderpaymentPenalty, WithoutAFilingStatusNoPenaltyIsCharged)
+{
+    for (char status : {' ', '0', '6', '\0'}) {
+        SCOPED_TRACE(static_cast<int>(status));
+        regular_case();
+        set_main_char(mv::filing_status, status);
+        calculate();
+        for (int l : {31, 59, 63, 71, 75, 76}) EXPECT_EQ(line(l), 0) << l;
+        EXPECT_EQ(text_of(60), "        ");
+        EXPECT_EQ(main_money(mv::penalty), 0);
+        answer(2, 'Y');
+        calculate();
+        EXPECT_EQ(line(28), 0);
+        EXPECT_EQ(main_money(mv::penalty), 0);
+    }
+    set_main_char(mv::filing_status, '1');
+    regular_case();
+    calculate();
+    EXPECT_EQ(main_money(mv::penalty), 1109 + 2982);
+}
+
 TEST_F(UnderpaymentPenalty, BlankBalanceDateBecomesTheFilingDateFirst)
 {
     date(17, "        ");

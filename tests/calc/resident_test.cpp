@@ -421,6 +421,34 @@ TEST_F(ResidentReturn, FilingStatusOutsideOneToFiveIsNotCalculable)
     }
 }
 
+// A credit base typed before the filing status gives no credit, so no tax,
+// whichever its sign; with a status a negative base still adds to the tax.
+TEST_F(ResidentReturn, PercentageCreditWaitsForTheFilingStatus)
+{
+    struct Case {
+        char status;
+        bool with_attachment;
+        Money base;
+        Money credit;
+        Money total_tax;
+    };
+    // With status 1: a state tax of 121.00 less the credit and the household
+    // credit of 45.00. The attachment, once there, stays for the later cases.
+    const Case cases[] = {
+        {' ', false, 100000, 0, 0},      {' ', false, -100000, 0, 0}, {'7', false, -100000, 0, 0},
+        {'1', false, -100000, -20000, 27600}, {' ', true, -100000, 0, 0},
+    };
+    type(wages, 900000);
+    for (const Case& c : cases) {
+        if (c.with_attachment && forms.form_table[2].copy_count == 0) attach(2, 0, 87);
+        status(c.status);
+        type(mv::percentage_credit_base, c.base);
+        calculate();
+        EXPECT_EQ(line(mv::percentage_credit), c.credit) << "status '" << c.status << "' base " << c.base;
+        EXPECT_EQ(line(mv::total_tax), c.total_tax) << "status '" << c.status << "' base " << c.base;
+    }
+}
+
 TEST_F(ResidentReturn, TypedExtremesNeitherCrashNorWrap)
 {
     status('2');

@@ -233,6 +233,34 @@ TEST_F(ShortResidentReturn, FilingStatusOutsideOneToFiveIsNotCalculable)
     EXPECT_EQ(line(taxable), 5000000);
 }
 
+// The 20 % credit is not limited by the tax here, so before the filing
+// status is typed it is held at 0 outright: neither a credit shown nor,
+// from a negative base, a tax.
+TEST_F(ShortResidentReturn, PercentageCreditWaitsForTheFilingStatus)
+{
+    struct Case {
+        char status;
+        Money base;
+        Money credit;
+        Money tax_after;
+        Money total_tax;
+    };
+    // With status 1: a tax of 121.00, then the household credit of 45.00.
+    const Case cases[] = {
+        {' ', 10000, 0, 0, 0}, {' ', -10000, 0, 0, 0}, {'0', -10000, 0, 0, 0},
+        {'1', 10000, 2000, 10100, 5600}, {'1', -10000, -2000, 14100, 9600},
+    };
+    type(wages, 900000);
+    for (const Case& c : cases) {
+        set_character(15, filing_status, c.status);
+        type(credit_base, c.base);
+        calculate();
+        EXPECT_EQ(line(credit), c.credit) << "status '" << c.status << "' base " << c.base;
+        EXPECT_EQ(line(tax_after_credit), c.tax_after) << "status '" << c.status << "' base " << c.base;
+        EXPECT_EQ(line(total_tax), c.total_tax) << "status '" << c.status << "' base " << c.base;
+    }
+}
+
 TEST_F(ShortResidentReturn, SummaryShowsTheTotalTaxOfLine60)
 {
     set_character(15, filing_status, '1');

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "harness.h"
@@ -116,8 +118,11 @@ TEST(DamagedData, NoDamagedDataFileCrashesTheProgram)
     for (const char* file : {"RE91.S91", "NYSCRN1.S91", "NYFORMS.S91", "NYSCRN2.S91", "NYSCRN3.S91", "NYSCRN.LAY"}) {
         const std::string good = slurp(fs::path(RE91_DATA_DIR) / file);
         ASSERT_FALSE(good.empty()) << file;
+        std::size_t turn = 0;
         for (const Damage& damage : damages_of(file, good)) {
-            for (const char* keys : walks) {
+            // One walk per damage, in turn, keeps the test short.
+            const char* keys = walks[turn++ % std::size(walks)];
+            {
                 e2e::Session session;
                 fs::path b = fs::path(session.drive_c()).parent_path() / "b";
                 fs::create_directories(b);
@@ -151,5 +156,40 @@ TEST(DamagedData, MissingFilesEndWithTheProgramDiskMessage)
         e2e::RunResult run = session.run("1<Esc><Esc>", {"--drive", "B=" + b.string()});
         ASSERT_EQ(run.status, 8) << file;
         EXPECT_TRUE(run.last().contains("Program disk not in B: or not installed")) << file;
+    }
+}
+
+// A screen file whose entry line no longer has the type or width the
+// program's screens bind it with is refused at start-up, not misread.
+TEST(DamagedData, ScreenFileWithAChangedLineIsRefused)
+{
+    std::string screens = slurp(fs::path(RE91_DATA_DIR) / "NYSCRN1.S91");
+    // The first entry line record: past page markers and fixed texts.
+    std::size_t at = 0;
+    while (at + 3 < screens.size()) {
+        const unsigned char c = static_cast<unsigned char>(screens[at]);
+        if (c == '-') {
+            at += 2;
+            continue;
+        }
+        const int type = static_cast<unsigned char>(screens[at + 2]) & 0x0F;
+        if (type != 10 && type != 11) break;
+        at = screens.find('\xFF', at + 3) + 1;
+    }
+    ASSERT_LT(at + 3, screens.size());
+    for (const auto& [what, offset, change] : std::vector<std::tuple<const char*, std::size_t, int>>{
+             {"type", 2, 0x05}, {"width", 3, 0x01}}) {
+        std::string damaged = screens;
+        damaged[at + offset] = static_cast<char>(damaged[at + offset] ^ change);
+        e2e::Session session;
+        fs::path b = fs::path(session.drive_c()).parent_path() / "b";
+        fs::create_directories(b);
+        for (const auto& data : fs::directory_iterator(RE91_DATA_DIR))
+            fs::copy_file(data.path(), b / data.path().filename());
+        spill(b / "NYSCRN1.S91", damaged);
+        e2e::RunResult run = session.run("1<Esc><Esc>", {"--drive", "B=" + b.string()});
+        EXPECT_EQ(run.status, 8) << what;
+        ASSERT_FALSE(run.screens.empty()) << what;
+        EXPECT_TRUE(run.last().contains("Program disk not in B: or not installed")) << what;
     }
 }

@@ -53,42 +53,76 @@ std::vector<std::string> named(const std::string& prefix, const std::string& suf
     return out;
 }
 
-// Typing dominates, then moving between lines and pages, then the functions.
-// Esc is rare: it leaves the editor and, at the menus, the program.
-const std::vector<KeyGroup>& key_groups()
+std::vector<std::string> function_keys()
 {
-    static const std::vector<KeyGroup> groups = [] {
-        std::vector<KeyGroup> g;
-        g.push_back({30, spelled("0123456789")});
-        g.push_back({10, spelled("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")});
-        g.push_back({6, spelled("YNyn12")});
-        g.push_back({6, spelled("-.+,/ ")});
-        g.push_back({16, {"<Tab>", "<Enter>", "<S-Tab>", "<Up>", "<Down>", "<Home>", "<End>"}});
-        g.push_back({8, {"<Left>", "<Right>", "<BS>", "<Del>", "<Ins>", "<Space>", "<C-End>"}});
-        g.push_back({6, {"<PgUp>", "<PgDn>"}});
-        std::vector<std::string> fkeys;
-        for (int f = 1; f <= 12; ++f) fkeys.push_back("<F" + std::to_string(f) + ">");
-        g.push_back({10, fkeys});
-        std::vector<std::string> alt = named("Alt-", "0123456789DRTSF");
-        alt.push_back("<Alt-minus>");
-        alt.push_back("<Alt-equals>");
-        g.push_back({8, alt});
-        g.push_back({1, {"<Esc>"}});
-        return g;
-    }();
-    return groups;
+    std::vector<std::string> out;
+    for (int f = 1; f <= 12; ++f) out.push_back("<F" + std::to_string(f) + ">");
+    return out;
 }
 
-std::string key_script(std::uint64_t seed, int length)
+std::vector<std::string> alt_keys()
+{
+    std::vector<std::string> out = named("Alt-", "0123456789DRTSF");
+    out.push_back("<Alt-minus>");
+    out.push_back("<Alt-equals>");
+    return out;
+}
+
+// Typing dominates, then moving between lines and pages, then the functions.
+// Esc is rare: it leaves the editor and, at the menus, the program.
+const std::vector<KeyGroup> typing_keys = {
+    {30, spelled("0123456789")},
+    {10, spelled("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")},
+    {6, spelled("YNyn12")},
+    {6, spelled("-.+,/ ")},
+    {16, {"<Tab>", "<Enter>", "<S-Tab>", "<Up>", "<Down>", "<Home>", "<End>"}},
+    {8, {"<Left>", "<Right>", "<BS>", "<Del>", "<Ins>", "<Space>", "<C-End>"}},
+    {6, {"<PgUp>", "<PgDn>"}},
+    {10, function_keys()},
+    {8, alt_keys()},
+    {1, {"<Esc>"}},
+};
+
+// Walking the return's tree: supporting forms opened on line after line
+// (F6, then a copy chosen in its list), copies, lists, deleting, going back
+// up with F10.
+const std::vector<KeyGroup> form_tree_keys = {
+    {22, {"<F6>"}},
+    {20, {"<Enter>", "<Tab>", "<Down>", "<Down>", "<Up>", "<End>"}},
+    {10, {"<PgDn>", "<PgUp>"}},
+    {12, spelled("0123456789")},
+    {6, spelled("NnX")},  // no "Y": the quit question keeps the return
+    {4, {"<F10>"}},
+    {4, {"<F8>", "<Alt-R>", "<Alt-T>", "<F4>", "<F9>"}},
+    {2, {"<Alt-D>", "<F5>"}},
+    {3, alt_keys()},
+    {1, {"<Esc>"}},
+};
+
+// Saving under names of every kind and working on the files saved: the save
+// dialog, the file manager's copy, delete and restore, loading from the list.
+const std::vector<KeyGroup> file_keys = {
+    {14, {"<F2>", "<Alt-F>"}},
+    {18, {"<Enter>", "<Tab>", "<Down>", "<Up>", "<S-Tab>"}},
+    {16, spelled("ABCDEFGHIJKLMNOPQRSTUVWXYZabcxyz")},
+    {8, spelled("0123456789")},
+    {8, {"\\", ":", ".", "*", "?", "/", "-", "_", "<<", ">", "|", "\"", " "}},
+    {8, spelled("123QqYN")},
+    {6, {"<BS>", "<Del>", "<Home>", "<End>", "<Left>", "<Right>", "<Ins>"}},
+    {4, {"<F3>", "<F10>", "<F1>", "<PgDn>", "<PgUp>"}},
+    {2, {"<Esc>"}},
+};
+
+std::string key_script(const std::vector<KeyGroup>& groups, std::uint64_t seed, int length)
 {
     Random random{seed};
     static const char* const kinds[] = {"1", "A", "N"};
     std::string script = std::string("1") + kinds[random.below(3)];
     int total = 0;
-    for (const KeyGroup& group : key_groups()) total += group.weight;
+    for (const KeyGroup& group : groups) total += group.weight;
     for (int k = 0; k < length; ++k) {
         int pick = random.below(total);
-        for (const KeyGroup& group : key_groups()) {
+        for (const KeyGroup& group : groups) {
             if (pick < group.weight) {
                 script += group.keys[static_cast<std::size_t>(random.below(static_cast<int>(group.keys.size())))];
                 break;
@@ -124,18 +158,16 @@ bool sanitizer_report(const std::string& text)
            text.find("Sanitizer") != std::string::npos;
 }
 
-}  // namespace
-
-TEST(RandomKeys, NoScriptCrashesTheProgram)
+void run_scripts(const char* name, const std::vector<KeyGroup>& groups, int default_seeds, int default_keys)
 {
     const int first = env_int("RE91_FUZZ_FIRST_SEED", 1);
-    const int seeds = env_int("RE91_FUZZ_SEEDS", 40);
-    const int length = env_int("RE91_FUZZ_KEYS", 300);
+    const int seeds = env_int("RE91_FUZZ_SEEDS", default_seeds);
+    const int length = env_int("RE91_FUZZ_KEYS", default_keys);
     for (int seed = first; seed < first + seeds; ++seed) {
         e2e::Session session;
-        const std::string script = key_script(static_cast<std::uint64_t>(seed), length);
+        const std::string script = key_script(groups, static_cast<std::uint64_t>(seed), length);
         e2e::RunResult run = session.run(script, own_drive_b(session));
-        const std::string replay = "seed " + std::to_string(seed) + " (RE91_FUZZ_FIRST_SEED=" +
+        const std::string replay = std::string(name) + ", seed " + std::to_string(seed) + " (RE91_FUZZ_FIRST_SEED=" +
                                    std::to_string(seed) + " RE91_FUZZ_SEEDS=1 RE91_FUZZ_KEYS=" +
                                    std::to_string(length) + ")\nscript:\n" + script + "\n";
         std::string fault;
@@ -148,7 +180,15 @@ TEST(RandomKeys, NoScriptCrashesTheProgram)
                 if (run.last().text(row, 80, 80).empty()) fault = "row " + std::to_string(row) + " shorter than 80";
         EXPECT_EQ(fault, "") << replay << run.stderr_text.substr(0, 4000);
         if (env_int("RE91_FUZZ_VERBOSE", 0) && !run.screens.empty())
-            std::printf("seed %d: status %d, last screen row 1 \"%s\", row 24 \"%s\"\n", seed, run.status,
+            std::printf("%s seed %d: status %d, last screen row 1 \"%s\", row 24 \"%s\"\n", name, seed, run.status,
                         run.last().text(1).c_str(), run.last().text(24).c_str());
     }
 }
+
+}  // namespace
+
+TEST(RandomKeys, TypingNeverCrashesTheProgram) { run_scripts("typing", typing_keys, 50, 500); }
+
+TEST(RandomKeys, WalkingTheFormTreeNeverCrashesTheProgram) { run_scripts("form tree", form_tree_keys, 40, 500); }
+
+TEST(RandomKeys, WorkingOnReturnFilesNeverCrashesTheProgram) { run_scripts("files", file_keys, 40, 500); }

@@ -80,6 +80,20 @@ TEST_F(DamagedDefinitions, ScreenFileIsCheckedAgainstItsLayoutFile)
     }
 }
 
+// Without a layout file a screen line may claim any type; the one-blank
+// value of unbound lines has room for the widest of them.
+TEST_F(DamagedDefinitions, UnboundScreenLineOfAnyTypeDrawsBlank)
+{
+    for (int type : {0x00, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}) {
+        write("T.S91", std::string("-\x01") + line_record(3, 10, type, 12) + "~");
+        select_form(0);
+        ASSERT_EQ(parse_definition(0, "C:\\T.S91"), 1);
+        forms.screen_set.line_defs[0].value = blank_value;
+        draw_page(0, 1, 1);
+        EXPECT_STREQ(blank_value, " ") << "type " << type;
+    }
+}
+
 TEST_F(DamagedDefinitions, LinesPastAShortTaxFormTakeNoValue)
 {
     // Form 7 with a single page and no lines, where its binding has many.
