@@ -89,6 +89,39 @@ TEST_F(ReturnPaths, DeletingTheFirstNycCopyLeavesTheSecondCopysTax)
     EXPECT_EQ(main_money(mv::nyc_nonresident_tax), second_tax);
 }
 
+// The worksheet leaves while the second copy of form 5 is being edited: the
+// first copy is made current on the way, and the chain ends on the second
+// again with its own values.
+TEST_F(ReturnPaths, ChainFromASecondCopyEndsOnThatCopy)
+{
+    new_return(1);
+    set_main_char(mv::filing_status, '1');
+    set_amount(1, 23, 12500000);
+    int first = attach(5, 0, mv::nyc_nonresident_tax);
+    set_amount(5, 19, 2000000);
+    int second = attach(5, 0, mv::nyc_nonresident_tax);
+    set_amount(5, 19, 4000000);
+    recalculate_return();
+    ASSERT_EQ(forms.form_table[16].copy_count, 1);
+    make_current(first);
+    Money tax1 = amount(5, 27);
+    make_current(second);
+    Money tax2 = amount(5, 27);
+
+    set_amount(1, 23, 3000000);
+    recalculate_chain(second);
+    EXPECT_EQ(forms.form_table[16].copy_count, 0);
+    int again = find_copy(5, 2);
+    ASSERT_EQ(return_list.list[again].form, 5);
+    EXPECT_EQ(forms.form_table[5].current_copy, again);
+    EXPECT_EQ(amount(5, 19), 4000000);
+    EXPECT_EQ(amount(5, 27), tax2);
+    EXPECT_EQ(main_money(mv::nyc_nonresident_tax), tax1 + tax2);
+    EXPECT_EQ(main_money(mv::state_tax), 153300);
+    make_current(find_copy(5, 1));
+    EXPECT_EQ(amount(5, 19), 2000000);
+}
+
 // The same return typed after another one gives the values it gives in a
 // fresh session.
 TEST_F(ReturnPaths, AReturnOwesNothingToTheReturnBeforeIt)

@@ -8,6 +8,7 @@
 #include "calc/calc.h"
 #include "forms/forms.h"
 #include "screen/screen.h"
+#include "tests/e2e/harness.h"
 #include "tests/support/return_fixture.h"
 
 namespace {
@@ -272,6 +273,21 @@ TEST_F(ShortResidentReturn, SummaryShowsTheTotalTaxOfLine60)
     EXPECT_EQ(row24(15, 24), "   1533.00");
     EXPECT_EQ(row24(25, 37), "  OVERPAID = ");
     EXPECT_EQ(row24(38, 47), "    467.00");
+}
+
+// Through the real program: "A" starts a short return, page 3 opens on the
+// wages and page 5 ends with the total tax that row 24 shows.
+TEST(ShortResidentScreen, TaxLineShowsTheTotalTaxOfThePage)
+{
+    e2e::Session session;
+    e2e::RunResult r = session.run("1A<PgDn><PgDn>30000<Tab><F4><PgDn><PgDn><dump>");
+    ASSERT_GE(r.screens.size(), 1u) << r.stderr_text;
+    const e2e::Screen& s = r.last();
+    EXPECT_EQ(s.text(24, 4, 9), "TAX = ") << s.all();
+    EXPECT_EQ(s.text(24, 15, 24), "   1533.00") << s.all();
+    EXPECT_EQ(s.text(24, 25, 50), "  BALANCE DUE =    1533.00") << s.all();
+    EXPECT_NE(s.text(17).find("Total taxes"), std::string::npos) << s.all();
+    EXPECT_EQ(s.text(17, 67, 77), "    1533.00") << s.all();
 }
 
 }  // namespace

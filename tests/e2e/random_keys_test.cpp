@@ -113,11 +113,14 @@ const std::vector<KeyGroup> file_keys = {
     {2, {"<Esc>"}},
 };
 
-std::string key_script(const std::vector<KeyGroup>& groups, std::uint64_t seed, int length)
+// A script opens a new return of a random kind, or the opening given.
+std::string key_script(const std::vector<KeyGroup>& groups, std::uint64_t seed, int length,
+                       const std::string& opening = "")
 {
     Random random{seed};
     static const char* const kinds[] = {"1", "A", "N"};
     std::string script = std::string("1") + kinds[random.below(3)];
+    if (!opening.empty()) script = opening;
     int total = 0;
     for (const KeyGroup& group : groups) total += group.weight;
     for (int k = 0; k < length; ++k) {
@@ -158,15 +161,23 @@ bool sanitizer_report(const std::string& text)
            text.find("Sanitizer") != std::string::npos;
 }
 
-void run_scripts(const char* name, const std::vector<KeyGroup>& groups, int default_seeds, int default_keys)
+// Runs one script per seed, each in a fresh session; prepare (when given)
+// runs first in that session, and the scripts then start with opening.
+void run_scripts(const char* name, const std::vector<KeyGroup>& groups, int default_seeds, int default_keys,
+                 const std::string& prepare = "", const std::string& opening = "")
 {
     const int first = env_int("RE91_FUZZ_FIRST_SEED", 1);
     const int seeds = env_int("RE91_FUZZ_SEEDS", default_seeds);
     const int length = env_int("RE91_FUZZ_KEYS", default_keys);
     for (int seed = first; seed < first + seeds; ++seed) {
         e2e::Session session;
-        const std::string script = key_script(groups, static_cast<std::uint64_t>(seed), length);
-        e2e::RunResult run = session.run(script, own_drive_b(session));
+        const std::vector<std::string> drive_b = own_drive_b(session);
+        if (!prepare.empty()) {
+            e2e::RunResult prepared = session.run(prepare, drive_b);
+            ASSERT_EQ(prepared.status, 0) << name << ": the preparing script failed\n" << prepared.stderr_text;
+        }
+        const std::string script = key_script(groups, static_cast<std::uint64_t>(seed), length, opening);
+        e2e::RunResult run = session.run(script, drive_b);
         const std::string replay = std::string(name) + ", seed " + std::to_string(seed) + " (RE91_FUZZ_FIRST_SEED=" +
                                    std::to_string(seed) + " RE91_FUZZ_SEEDS=1 RE91_FUZZ_KEYS=" +
                                    std::to_string(length) + ")\nscript:\n" + script + "\n";
@@ -192,3 +203,15 @@ TEST(RandomKeys, TypingNeverCrashesTheProgram) { run_scripts("typing", typing_ke
 TEST(RandomKeys, WalkingTheFormTreeNeverCrashesTheProgram) { run_scripts("form tree", form_tree_keys, 40, 500); }
 
 TEST(RandomKeys, WorkingOnReturnFilesNeverCrashesTheProgram) { run_scripts("files", file_keys, 40, 500); }
+
+// A saved return with a dozen statements and the main form's other
+// supporting forms, loaded and worked on: edited, extended, saved again.
+TEST(RandomKeys, WorkingOnALoadedReturnNeverCrashesTheProgram)
+{
+    std::string prepare = "1NJOHN<Tab><Alt-3>";
+    for (int line = 0; line < 30; ++line) prepare += "<F6>1<Tab>2<F10>N<Tab>";
+    prepare += "<F2><Tab>SAVED<Tab>Many forms<Enter><Esc><Esc><Esc>";
+    std::vector<KeyGroup> mixed = typing_keys;
+    mixed.insert(mixed.end(), form_tree_keys.begin(), form_tree_keys.end());
+    run_scripts("loaded return", mixed, 20, 500, prepare, "12<Enter>");
+}

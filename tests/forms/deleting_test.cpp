@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/e2e/harness.h"
 #include "tests/forms/support_fixture.h"
@@ -74,6 +75,123 @@ TEST_P(DeletingCopies, EarlierCopyGoesAndTheOthersKeepTheirValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkFileModes, DeletingCopies, ::testing::Values('1', '2'));
+
+// Every bookkeeping field of the return against the list itself: the copy
+// chains, the counts, the current copies, and each line's link byte to the
+// form attached to it (the last one, when copies share the line).
+void expect_consistent_list(const char* scenario)
+{
+    for (int n = 2; n <= 17; ++n) {
+        const FormEntry& table = forms.form_table[n];
+        int copies = 0;
+        for (int i = 1; i <= return_list.last_form_index; ++i)
+            if (return_list.list[i].form == n) ++copies;
+        ASSERT_EQ(table.copy_count, copies) << scenario << " form " << n;
+        if (copies == 0) {
+            EXPECT_EQ(table.first_copy, 0) << scenario << " form " << n;
+            EXPECT_EQ(table.last_copy, 0) << scenario << " form " << n;
+            EXPECT_EQ(table.current_copy, 0) << scenario << " form " << n;
+            continue;
+        }
+        int k = table.first_copy;
+        for (int c = 1; c <= copies; ++c) {
+            ASSERT_EQ(return_list.list[k].form, n) << scenario << " form " << n << " copy " << c;
+            EXPECT_EQ(return_list.list[k].copy_number, c) << scenario << " form " << n;
+            int next = return_list.list[k].next_copy;
+            if (c == copies) {
+                EXPECT_EQ(next, k) << scenario << " form " << n;
+                EXPECT_EQ(table.last_copy, k) << scenario << " form " << n;
+            } else {
+                k = next;
+            }
+        }
+        int current = table.current_copy;
+        EXPECT_TRUE(current == 0 || return_list.list[current].form == n) << scenario << " form " << n;
+    }
+    for (int i = 1; i <= return_list.last_form_index; ++i) {
+        const ReturnForm r = return_list.list[i];
+        int pe = find_copy(r.parent_form, r.parent_copy);
+        ASSERT_EQ(return_list.list[pe].form, r.parent_form) << scenario << " entry " << i;
+        EXPECT_EQ(return_list.list[pe].copy_number, r.parent_copy) << scenario << " entry " << i;
+        int last_on_line = i;
+        for (int j = i + 1; j <= return_list.last_form_index; ++j) {
+            const ReturnForm& other = return_list.list[j];
+            if (other.parent_form == r.parent_form && other.parent_copy == r.parent_copy &&
+                other.parent_line == r.parent_line)
+                last_on_line = j;
+        }
+        activate_form(r.parent_form);
+        select_copy(r.parent_form, pe);
+        EXPECT_EQ(forms.line_links[r.parent_line], last_on_line) << scenario << " entry " << i;
+    }
+}
+
+// A return of interleaved copies, statements on the main form and on the
+// copies of form 5; each scenario deletes some entries. What remains keeps
+// consistent bookkeeping and every copy its own values, in both ways of
+// keeping the work file.
+class DeletingScenarios : public SupportFixture, public ::testing::WithParamInterface<char> {};
+
+TEST_P(DeletingScenarios, BookkeepingAndValuesFollowEveryDeletion)
+{
+    constexpr int nyc_line = 97;
+    constexpr int nyc_form = 5;
+    constexpr int nyc_amount = 20;
+    struct Case {
+        const char* name;
+        std::vector<int> deleted;   // list indexes of the return built below
+        std::vector<int> survivors; // the entries that remain, by their index before
+    };
+    const Case cases[] = {
+        {"first NYC copy", {1}, {2, 3, 4, 5, 6}},
+        {"second NYC copy", {3}, {1, 2, 5, 6, 7}},
+        {"statement between copies", {2}, {1, 3, 4, 5, 6, 7}},
+        {"statement of a later copy", {4}, {1, 2, 3, 5, 6, 7}},
+        {"two statements", {2, 5}, {1, 3, 4, 6, 7}},
+        {"both NYC copies", {1, 3}, {2, 5, 6}},
+        {"the last entry", {7}, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        shell.work_file_mode = GetParam();
+        new_return(1);
+        const int main_lines[2] = {support_line(1, statement_form, 0), support_line(1, statement_form, 1)};
+        const int nyc_statement_line = support_line(nyc_form, statement_form, 0);
+        // Each entry gets a value of its own, 1000 times its index.
+        std::vector<Money> value(8, 0);
+        auto mark = [&](int k) {
+            int n = return_list.list[k].form;
+            set_amount(n, n == nyc_form ? nyc_amount : statement_amount_line, 1000 * k);
+            value[k] = 1000 * k;
+        };
+        mark(attach(nyc_form, 0, nyc_line));                     // 1: NYC copy 1
+        mark(attach(statement_form, 0, main_lines[0]));          // 2: statement 1
+        mark(attach(nyc_form, 0, nyc_line));                     // 3: NYC copy 2
+        mark(attach(statement_form, 3, nyc_statement_line));     // 4: on NYC copy 2
+        mark(attach(statement_form, 0, main_lines[1]));          // 5: statement 3
+        int credits = attach(2, 0, 87);                          // 6: form 2
+        set_amount(2, 11, 6000);
+        value[credits] = 6000;
+        mark(attach(statement_form, 1, nyc_statement_line));     // 7: on NYC copy 1
+        ASSERT_EQ(return_list.last_form_index, 7) << c.name;
+        // Deleting a copy takes its statements with it.
+        std::vector<int> expected_values;
+        for (int k : c.survivors) expected_values.push_back(value[k]);
+
+        for (int k : c.deleted) delete_entry(k);
+        compact_list();
+
+        ASSERT_EQ(return_list.last_form_index, static_cast<int>(c.survivors.size())) << c.name;
+        expect_consistent_list(c.name);
+        for (int i = 1; i <= return_list.last_form_index; ++i) {
+            current(i);
+            int n = return_list.list[i].form;
+            Money got = amount(n, n == nyc_form ? nyc_amount : n == 2 ? 11 : statement_amount_line);
+            EXPECT_EQ(got, expected_values[static_cast<std::size_t>(i - 1)]) << c.name << " entry " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkFileModes, DeletingScenarios, ::testing::Values('1', '2'));
 
 TEST_F(Deleting, FormGoesWithEverythingAttachedToIt)
 {

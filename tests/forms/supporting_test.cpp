@@ -219,6 +219,69 @@ TEST_F(Supporting, FindAttachmentUsesReachableRowsOnly)
     }
 }
 
+// A return never holds more copies of a form than its catalogue line
+// allows (loading refuses a return file that does): the next one is
+// refused with message 22 and the return stays as it was.
+TEST_F(Supporting, CopiesStopAtTheCatalogueLimit)
+{
+    new_return(11);
+    const int limit = forms.form_table[statement_form].max_copies;
+    ASSERT_GT(limit, 1);
+    for (int n = 0; n < limit; ++n) statement_on_main(n, n + 1);
+    ASSERT_EQ(forms.form_table[statement_form].copy_count, limit);
+    const int spare_line = support_line(11, statement_form, limit);
+    ASSERT_GE(spare_line, 0);
+
+    current(0);
+    clear_message_line();
+    EXPECT_EQ(open_support(0, spare_line), -2);
+    EXPECT_EQ(message_line(), message(22));
+    EXPECT_EQ(forms.form_table[statement_form].copy_count, limit);
+    EXPECT_EQ(return_list.last_form_index, limit);
+    EXPECT_EQ(forms.main_links[spare_line], 0);
+
+    // A form of one copy is refused a second one on another line.
+    const int credits = support_line(11, 12);
+    ASSERT_GE(credits, 0);
+    current(0);
+    const int k = open_support(0, credits);
+    ASSERT_GE(k, 1);
+    current(0);
+    clear_message_line();
+    EXPECT_EQ(create_supporting_form(12, 0, spare_line), -2);
+    EXPECT_EQ(message_line(), message(22));
+    EXPECT_EQ(forms.form_table[12].copy_count, 1);
+
+    // Deleting a statement frees a copy for the line.
+    delete_entry(1);
+    compact_list();
+    current(0);
+    EXPECT_GE(open_support(0, spare_line), 1);
+    EXPECT_EQ(forms.form_table[statement_form].copy_count, limit);
+}
+
+// A new copy refused from the copies list: the form comes back with the
+// message, the list does not stay on the screen under the editor.
+TEST_F(Supporting, RefusedCopyFromTheListRedrawsTheForm)
+{
+    new_return(1);
+    const int nyc_line = support_line(1, 5);
+    ASSERT_GE(nyc_line, 0);
+    current(0);
+    ASSERT_EQ(open_support(0, nyc_line), 1);
+    for (int i = 2; i < max_return_forms; ++i) return_list.list[i] = ReturnForm{};
+    return_list.last_form_index = max_return_forms - 1;
+    current(0);
+    // Page 8, its fourth entry line is the city line; F6 and the "Unused" row.
+    queue_keys(*queue, {key::alt_1 + 7, key::tab, key::tab, key::tab, key::f6, key::down, key::enter});
+    EXPECT_THROW(edit_form(0), KeysRanOut);
+    EXPECT_EQ(message_line(), message(16));
+    EXPECT_EQ(screen_text(24, 69, 79), "PG  8 of  9");
+    const std::string city = "66  City nonresident earnings tax (NYC-203, press F6) .....";
+    EXPECT_EQ(screen_text(8, 3, 2 + static_cast<int>(city.size())), city);
+    EXPECT_EQ(forms.form_table[5].copy_count, 1);
+}
+
 TEST_F(Supporting, StatementHeadingAndDescription)
 {
     new_return(1);
