@@ -35,6 +35,14 @@ void find_entry_again(EditorLevel& level)
         level.entry = find_copy(level.form, level.copy);
 }
 
+// A nested level may have deleted this copy (or renumbered it, as deleting
+// an earlier copy does): this level then has nothing left to edit.
+bool copy_still_in_return(const EditorLevel& level)
+{
+    return entry_holds(level.entry, level.form, level.copy) ||
+           entry_holds(find_copy(level.form, level.copy), level.form, level.copy);
+}
+
 // The status line: the page and the page count at the right of row 24.
 void draw_page_status(int page, int page_count)
 {
@@ -167,7 +175,10 @@ int edit_form(int entry)
             level.redraw = 1;
             level.page = page_of_line(level.form, level.line);
         }
-        if (level.redraw) editor_redraw(level);
+        if (level.redraw) {
+            if (!copy_still_in_return(level)) return 0;
+            editor_redraw(level);
+        }
 
         int key = input_line(level.line);
         if (key != -key::f1 && !check_line(level.form, level.line)) continue;

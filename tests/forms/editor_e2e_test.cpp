@@ -131,6 +131,26 @@ TEST(EditorE2E, DeletingTheEditedStatementReturnsToItsParent)
     EXPECT_EQ(r.screens[1].text(24, 69, 79), "PG  1 of  3");
 }
 
+// Deleting, from a statement of form NYC-203, the NYC-203 itself: both
+// levels are gone, so the user is back on the return's page with the line
+// free again, not on the deleted form.
+TEST(EditorE2E, DeletingTheParentFromANestedLevelLeavesBothLevels)
+{
+    e2e::Session session;
+    // Page 8: the fourth entry line is the city line (row 8, field from
+    // column 67, marker at 64); page 2 of NYC-203 starts with a statement line.
+    e2e::RunResult r = session.run(
+        "11<Alt-8><Tab><Tab><Tab><F6><PgDn><F6><Alt-D><Down>+<Enter>Y<dump><F6><dump>");
+    ASSERT_GE(r.screens.size(), 2u) << r.stderr_text;
+    const e2e::Screen& back = r.screens[0];
+    EXPECT_TRUE(back.contains("Resident Income Tax Return IT-201")) << back.all();
+    EXPECT_EQ(back.text(24, 69, 79), "PG  8 of  9");
+    EXPECT_EQ(back.text(8, 64, 64), " ");
+    // F6 on the line starts a new NYC-203 on its first page.
+    EXPECT_TRUE(r.screens[1].contains("NYC Nonresident Earnings Tax NYC-203"));
+    EXPECT_EQ(r.screens[1].text(24, 69, 79), "PG  1 of  5");
+}
+
 TEST(EditorE2E, MenuChoicesAndTheirKeys)
 {
     struct Case {

@@ -370,3 +370,20 @@ TEST(LoadE2E, DamagedReturnOpensNoEditor)
 }
 
 }  // namespace
+
+namespace returns_test {
+
+// The editor gives every line its own statement, beyond the catalogue's
+// copy count of the statement form: such a return must load back whole.
+TEST_F(ReturnFileTest, ManyStatementsComeBack)
+{
+    build_full_return(60);
+    fill_all(7);
+    Snapshot before = snapshot();
+    ASSERT_GT(forms.form_table[7].copy_count, forms.form_table[7].max_copies);
+    ASSERT_EQ(save_as("MANY"), 1);
+    ASSERT_EQ(load("MANY"), 1) << message_line();
+    EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace returns_test
