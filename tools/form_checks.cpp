@@ -137,11 +137,14 @@ void check_value_record(const Definition& def) {
         }
         total += value_bytes(*il.line);
     }
+    // The next-year worksheet keeps its twelve installment amounts, which
+    // have no lines, in its record after the lines.
+    if (n == 14) total += 12 * 4;
     if (total > shape.value_size)
         report_error(def.path, def.source_line,
                      "the values of form " + std::to_string(n) + " take " + std::to_string(total) +
                          " bytes; its value record holds " + std::to_string(shape.value_size));
-    else if (total < shape.value_size && !def.draft)
+    else if (total + 4 <= shape.value_size && !def.draft)
         report_warning(def.path, def.source_line,
                        "the values of form " + std::to_string(n) + " take " + std::to_string(total) +
                            " of the " + std::to_string(shape.value_size) + " bytes of its value record");

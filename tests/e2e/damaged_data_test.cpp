@@ -136,8 +136,9 @@ TEST(DamagedData, NoDamagedDataFileCrashesTheProgram)
                 EXPECT_FALSE(sanitizer_report(run.stderr_text)) << what;
                 ASSERT_FALSE(run.screens.empty()) << what;
                 EXPECT_EQ(run.last().rows.size(), 25u) << what;
-                if (run.status == 8)
+                if (run.status == 8) {
                     EXPECT_NE(run.last().text(24, 3, 60), std::string(58, ' ')) << "a fatal end without its message: " << what;
+                }
             }
         }
     }
