@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "calc/calc.h"
+#include <cstdint>
+
 #include "forms/forms.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -13,6 +15,31 @@ namespace {
 
 constexpr int calculator_page = 7;
 constexpr int bound_lines = 4;  // memory, result, entry, operation
+
+// An amount as entry text. An amount too long for the entry (a memory that
+// has grown past what the entry shows) becomes a field of "*", which reads
+// as 0, rather than running past the entry.
+void amount_into_entry(int32_t cents, char* entry)
+{
+    char text[24];
+    format_fixed(cents, text, calculator_entry_width, 2);
+    if (std::strlen(text) > static_cast<std::size_t>(calculator_entry_width)) {
+        std::memset(entry, '*', calculator_entry_width);
+        entry[calculator_entry_width] = 0;
+        return;
+    }
+    std::memcpy(entry, text, calculator_entry_width + 1);
+}
+
+// The memory adds results up without a limit of its own: repeated adds stop
+// at the ends of the 32-bit range instead of overflowing.
+int32_t memory_sum(int64_t memory, int64_t change)
+{
+    int64_t sum = memory + change;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(sum);
+}
 
 // Where the four lines of the calculator screen keep their values while
 // the screen is read: each line gets the storage its type letter asks for,
@@ -108,7 +135,7 @@ struct Binding {
             std::memcpy(entry, slots[2].text, static_cast<std::size_t>(length));
         } else if (four_byte_letter(letter)) {
             int32_t cents = letter == 'N' ? slots[2].number * 100 : slots[2].number;
-            if (cents != 0) format_fixed(cents, entry, calculator_entry_width, 2);
+            if (cents != 0) amount_into_entry(cents, entry);
         }
     }
 
@@ -226,14 +253,14 @@ int calculator(int32_t& transfer)
             fill_blanks(state.entry, calculator_entry_width);
             break;
         case key::f5:
-            state.memory += state.result;
+            state.memory = memory_sum(state.memory, state.result);
             state.result = 0;
             break;
         case key::f6:
-            state.memory -= state.result;
+            state.memory = memory_sum(state.memory, -static_cast<int64_t>(state.result));
             state.result = 0;
             break;
-        case key::f7: format_fixed(state.memory, state.entry, calculator_entry_width, 2); break;
+        case key::f7: amount_into_entry(state.memory, state.entry); break;
         case key::f9:
             finish();
             transfer = round_to_dollars(state.transfer);

@@ -131,9 +131,11 @@ int create_supporting_form(int c, int k, int line)
     const FormEntry& table = forms.form_table[c];
     int message = 0;
     if (table.def_offset == 0) message = 30;
-    // A return never holds more copies of a form than its catalogue allows:
-    // loading refuses such a return, so it is never made.
-    if (table.copy_count >= (table.max_copies > 1 ? table.max_copies : 1)) message = msg_copies_in_use;
+    // Beyond its catalogue count a form's copies would make a return that
+    // loading refuses. Statements are the exception: one goes on every line
+    // that asks for it, up to the list's own limit.
+    if (c != statement_form && table.copy_count >= (table.max_copies > 1 ? table.max_copies : 1))
+        message = msg_copies_in_use;
     if (table.max_copies > 1 && disk_free(shell.work_file_name[0]) < copy_space_needed) message = 3;
     if (list_full()) message = 16;
     if (return_list.list[k].depth >= max_form_depth) message = 20;

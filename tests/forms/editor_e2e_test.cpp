@@ -376,6 +376,19 @@ TEST_F(EditorTest, CalculatorRefusesAResultPastItsLimits)
     EXPECT_EQ(amount(1, 23), 99999999);
 }
 
+TEST_F(EditorTest, CalculatorMemoryBeyondTheEntryShowsStars)
+{
+    // Adding the largest result to the memory again and again: the memory
+    // stops at the end of its range and recalling it fills the entry with
+    // "*" instead of running past it.
+    std::string keys = "<Alt-3>+";
+    for (int i = 0; i < 30; ++i) keys += "999999.99<Enter><F5>";
+    Result r = edit(keys + "<F7><dump><Esc>");
+    ASSERT_FALSE(r.screens.empty());
+    EXPECT_TRUE(r.screens[0].contains("**********"));
+    EXPECT_EQ(amount(1, 23), 0);
+}
+
 TEST_F(EditorTest, CalculatorTransferFollowsTheTypeLetter)
 {
     struct Case {

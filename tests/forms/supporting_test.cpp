@@ -219,45 +219,58 @@ TEST_F(Supporting, FindAttachmentUsesReachableRowsOnly)
     }
 }
 
-// A return never holds more copies of a form than its catalogue line
-// allows (loading refuses a return file that does): the next one is
-// refused with message 22 and the return stays as it was.
-TEST_F(Supporting, CopiesStopAtTheCatalogueLimit)
+// The copies of the earnings-tax forms are named by whose form they are;
+// a form of one copy keeps whatever description it has.
+TEST_F(Supporting, CopyDescriptionsFollowWhoseFormItIs)
+{
+    struct Case {
+        int form;
+        int line;  // form 1's line the form attaches to
+        char whose;
+        const char* description;
+    };
+    const Case cases[] = {
+        {5, 97, '1', "Your NYC-203        "},  {5, 97, '2', "Spouse's NYC-203    "},
+        {5, 97, ' ', "Spouse's NYC-203    "},  {6, 101, '1', "Your Y-203          "},
+        {6, 101, '2', "Spouse's Y-203      "}, {2, 87, '1', "kept                "},
+    };
+    for (const Case& c : cases) {
+        new_return(1);
+        int k = attach(c.form, 0, c.line);
+        std::memcpy(return_list.list[k].description, "kept                ", 21);
+        set_character(c.form, 0, c.whose);
+        current(0);  // the copy need not be current
+        describe_copy(c.form, k);
+        EXPECT_STREQ(return_list.list[k].description, c.description) << c.form << " '" << c.whose << "'";
+    }
+}
+
+// A form keeps to its catalogue count of copies (loading refuses a return
+// with more), except the statement form: every line that asks for a
+// statement gets its own, past that count.
+TEST_F(Supporting, CopiesKeepToTheCatalogueCountButStatements)
 {
     new_return(11);
-    const int limit = forms.form_table[statement_form].max_copies;
-    ASSERT_GT(limit, 1);
-    for (int n = 0; n < limit; ++n) statement_on_main(n, n + 1);
-    ASSERT_EQ(forms.form_table[statement_form].copy_count, limit);
-    const int spare_line = support_line(11, statement_form, limit);
-    ASSERT_GE(spare_line, 0);
+    const int count = forms.form_table[statement_form].max_copies;
+    ASSERT_GT(count, 1);
+    for (int n = 0; n <= count; ++n) statement_on_main(n, n + 1);
+    EXPECT_EQ(forms.form_table[statement_form].copy_count, count + 1);
 
+    // The attachment form has one copy; a second one is refused.
+    const int attachment_line = support_line(11, 12);
+    const int other_line = support_line(11, statement_form, count + 1);
+    ASSERT_GE(attachment_line, 0);
+    ASSERT_GE(other_line, 0);
+    current(0);
+    ASSERT_GE(open_support(0, attachment_line), 1);
+    const int entries = return_list.last_form_index;
     current(0);
     clear_message_line();
-    EXPECT_EQ(open_support(0, spare_line), -2);
-    EXPECT_EQ(message_line(), message(22));
-    EXPECT_EQ(forms.form_table[statement_form].copy_count, limit);
-    EXPECT_EQ(return_list.last_form_index, limit);
-    EXPECT_EQ(forms.main_links[spare_line], 0);
-
-    // A form of one copy is refused a second one on another line.
-    const int credits = support_line(11, 12);
-    ASSERT_GE(credits, 0);
-    current(0);
-    const int k = open_support(0, credits);
-    ASSERT_GE(k, 1);
-    current(0);
-    clear_message_line();
-    EXPECT_EQ(create_supporting_form(12, 0, spare_line), -2);
+    EXPECT_EQ(create_supporting_form(12, 0, other_line), -2);
     EXPECT_EQ(message_line(), message(22));
     EXPECT_EQ(forms.form_table[12].copy_count, 1);
-
-    // Deleting a statement frees a copy for the line.
-    delete_entry(1);
-    compact_list();
-    current(0);
-    EXPECT_GE(open_support(0, spare_line), 1);
-    EXPECT_EQ(forms.form_table[statement_form].copy_count, limit);
+    EXPECT_EQ(return_list.last_form_index, entries);
+    EXPECT_EQ(forms.main_links[other_line], 0);
 }
 
 // A new copy refused from the copies list: the form comes back with the
