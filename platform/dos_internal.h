@@ -39,6 +39,7 @@ struct DosState {
     OpenFile files[max_open_files];
     Stream* streams[max_open_files] = {};
     bool fault_armed = false;
+    long disk_size_override[drive_count][2] = {};  // free, total; 0 = the host's
     FaultPlan fault;
     int fault_calls = 0;
 };

@@ -80,6 +80,7 @@ void reset() {
     s.fault_armed = false;
     s.fault = FaultPlan{};
     s.fault_calls = 0;
+    for (auto& sizes : s.disk_size_override) sizes[0] = sizes[1] = 0;
 }
 
 }  // namespace platform::dos

@@ -122,6 +122,7 @@ static long disk_bytes(int drive_number_1_based, bool free_space) {
     int drive = drive_from_number(drive_number_1_based);
     if (drive < 0) return -1;
     if (!drive_ready(drive)) return -1;
+    if (long size = state().disk_size_override[drive][free_space ? 0 : 1]; size > 0) return size;
     struct statvfs info;
     if (::statvfs(state().drive_host[drive].c_str(), &info) != 0) {
         record_host_error(errno, false);
@@ -135,6 +136,13 @@ static long disk_bytes(int drive_number_1_based, bool free_space) {
 }
 
 long disk_free(int drive_number_1_based) { return disk_bytes(drive_number_1_based, true); }
+
+void set_disk_size(char letter, long free_bytes, long total_bytes) {
+    int drive = dos_upper(letter) - 'A';
+    if (drive < 0 || drive >= drive_count) return;
+    state().disk_size_override[drive][0] = free_bytes;
+    state().disk_size_override[drive][1] = total_bytes;
+}
 long disk_capacity(int drive_number_1_based) { return disk_bytes(drive_number_1_based, false); }
 
 }  // namespace platform::dos

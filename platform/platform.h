@@ -253,6 +253,9 @@ struct FaultPlan {
     bool every_after = false;
 };
 void set_fault_plan(const FaultPlan& plan);
+// For tests: a drive that reports these free and total bytes (0 = what the
+// host file system says) — a small diskette, a nearly full disk.
+void set_disk_size(char letter, long free_bytes, long total_bytes);
 void clear_fault_plan();
 
 }  // namespace dos
