@@ -82,8 +82,11 @@ void editor_redraw(EditorLevel& level)
     if (level.clear) clear_window(0, 1, 1, 25, 80);
     set_editor_keys();
     select_form(0);
+    // The frame is drawn under a cleared page only: redrawing it over a
+    // page whose texts stay (F4, F9) would cover the form's own heading on
+    // the frame's rows.
     video.current_attribute = colours.attr_screen_text;
-    draw_page(0, 1, 1);
+    if (level.clear) draw_page(0, 1, 1);
 
     select_form(level.form);
     draw_page(level.form, level.page, level.clear);

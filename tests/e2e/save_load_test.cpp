@@ -28,3 +28,15 @@ TEST(SaveLoadE2E, TypedReturnComesBackFromItsFile)
     EXPECT_TRUE(session.file_exists("MYRET.BKN"));
     EXPECT_EQ(session.read_file("MYRET.BKN"), before);
 }
+
+TEST(EditorFrameE2E, RecalculationKeepsThePageHeading)
+{
+    e2e::Session session;
+    e2e::RunResult run = session.run("11<Alt-3><dump><F4><dump><F9><dump><Esc><Esc><Esc>");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_GE(run.screens.size(), 3u);
+    const std::string heading = run.screens[0].text(2);
+    EXPECT_NE(heading.find("FEDERAL INCOME"), std::string::npos) << heading;
+    EXPECT_EQ(run.screens[1].text(2), heading);  // F4: values redrawn
+    EXPECT_EQ(run.screens[2].text(2), heading);  // F9: values redrawn
+}
