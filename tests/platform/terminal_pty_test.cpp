@@ -1,0 +1,240 @@
+// The terminal backend driven through a pseudo-terminal: the real program
+// in raw mode on the alternate screen, keys as a terminal sends them, and
+// the terminal put back the way it was on every way out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+using pty_session::PtySession;
+
+namespace {
+
+const std::string enter_alternate = "\x1b[?1049h";
+const std::string leave_alternate = "\x1b[?1049l";
+const std::string farewell = "THANK YOU for using Tabulon";
+const std::string small_notice = "re91 needs a terminal of 80 x 25 or more";
+
+class TerminalPty : public ::testing::Test {
+protected:
+    std::filesystem::path drive;
+    PtySession pty;
+    termios before{};
+
+    void SetUp() override {
+        char pattern[] = "/tmp/re91-pty-XXXXXX";
+        char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        drive = made;
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(drive, ignored);
+    }
+
+    std::vector<std::string> program_args() const {
+        return {RE91_PROGRAM, "--drive", "C=" + drive.string(), "--clock", "04/15/92 09:30"};
+    }
+
+    // Opens a pty of the given size and starts the program on it; skips the
+    // test where the environment has no pseudo-terminals.
+    void launch(int columns = 80, int rows = 25) {
+        const std::string failure = pty.open_pty(columns, rows);
+        if (!failure.empty()) GTEST_SKIP() << "no pseudo-terminal here: " << failure;
+        ASSERT_TRUE(pty.slave_modes(before));
+        ASSERT_TRUE(pty.start(program_args()));
+    }
+
+    // Waits until the screen shows the main menu.
+    bool wait_for_menu() {
+        const bool shown = pty.wait_for_screen("MAIN MENU");
+        EXPECT_TRUE(shown) << pty.seen();
+        return shown;
+    }
+
+    void expect_modes_restored() {
+        termios after{};
+        ASSERT_TRUE(pty.slave_modes(after));
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_TRUE(after.c_lflag & ICANON);
+        EXPECT_TRUE(after.c_lflag & ECHO);
+        for (int i : {VINTR, VQUIT, VSUSP, VMIN, VTIME, VERASE, VEOF})
+            EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << "control character " << i;
+    }
+};
+
+TEST_F(TerminalPty, StartUpDrawsTheMainMenuOnTheAlternateScreen) {
+    launch();
+    if (IsSkipped()) return;
+    // The clock is drawn after the menu, in a frame of its own.
+    for (const char* text : {"MAIN MENU", "04/15/92 09:30", "F0Return"})
+        ASSERT_TRUE(pty.wait_for_screen(text)) << text << "\n" << pty.seen();
+    const pty_session::ScreenModel screen = pty.screen();
+    EXPECT_TRUE(screen.on_alternate()) << pty.seen();
+    EXPECT_FALSE(screen.contains("MAIN MENU", true)) << "drawn on the normal screen";
+    // The frame reaches the terminal as UTF-8 box characters.
+    EXPECT_EQ(screen.row(4).substr(0, 19 + 3 * 3), std::string(19, ' ') + "\u2554\u2550\u2550");
+    EXPECT_EQ(screen.row(5).substr(19, 3), "\u2551");
+    EXPECT_TRUE(screen.contains("1  Tax Return")) << pty.seen();
+    // Raw mode while the menu waits: no echo, no line editing.
+    termios raw{};
+    ASSERT_TRUE(pty.slave_modes(raw));
+    EXPECT_FALSE(raw.c_lflag & ICANON);
+    EXPECT_FALSE(raw.c_lflag & ECHO);
+}
+
+TEST_F(TerminalPty, EscLeavesTheAlternateScreenAndPrintsTheFarewellAfterIt) {
+    launch();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(wait_for_menu());
+    const std::size_t sent_at = pty.output().size();
+    ASSERT_TRUE(pty.send("\x1b"));
+    int status = 0;
+    ASSERT_TRUE(pty.wait_exit(status)) << pty.seen();
+    ASSERT_TRUE(WIFEXITED(status)) << pty.seen();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string& out = pty.output();
+    const std::size_t left = out.find(leave_alternate, sent_at);
+    ASSERT_NE(left, std::string::npos) << pty.seen();
+    // The farewell is written on the normal screen, so it stays readable.
+    const std::size_t thanks = out.find(farewell, left);
+    EXPECT_NE(thanks, std::string::npos) << pty.seen();
+    EXPECT_EQ(out.find(enter_alternate, left), std::string::npos) << pty.seen();
+    const pty_session::ScreenModel screen = pty.screen();
+    EXPECT_FALSE(screen.on_alternate());
+    EXPECT_TRUE(screen.contains(farewell)) << pty.seen();
+    EXPECT_FALSE(screen.contains("MAIN MENU")) << pty.seen();
+    // The cursor is shown again and line wrapping is back on.
+    const std::string tail = out.substr(sent_at, left - sent_at);
+    EXPECT_NE(tail.rfind("\x1b[?25h"), std::string::npos) << pty.seen();
+    EXPECT_NE(tail.rfind("\x1b[?7h"), std::string::npos) << pty.seen();
+    expect_modes_restored();
+}
+
+// Termination signals while the menu waits for a key: the terminal is put
+// back and the process ends the way the signal ends it.
+TEST_F(TerminalPty, SignalsWhileTheMenuWaitsRestoreTheTerminal) {
+    // One program per signal; a fresh pty and drive for each.
+    const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGSEGV};
+    for (int sig : signals) {
+        SCOPED_TRACE(std::string("signal ") + ::strsignal(sig));
+        PtySession session;
+        const std::string failure = session.open_pty(80, 25);
+        if (!failure.empty()) GTEST_SKIP() << "no pseudo-terminal here: " << failure;
+        termios start_modes{};
+        ASSERT_TRUE(session.slave_modes(start_modes));
+        ASSERT_TRUE(session.start(program_args()));
+        ASSERT_TRUE(session.wait_for_screen("MAIN MENU")) << session.seen();
+        const std::size_t sent_at = session.output().size();
+        ASSERT_EQ(::kill(session.pid(), sig), 0);
+        int status = 0;
+        ASSERT_TRUE(session.wait_exit(status)) << session.seen();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_NE(session.output().find(leave_alternate, sent_at), std::string::npos) << session.seen();
+        termios after{};
+        ASSERT_TRUE(session.slave_modes(after));
+        EXPECT_EQ(after.c_lflag, start_modes.c_lflag);
+        EXPECT_EQ(after.c_iflag, start_modes.c_iflag);
+        EXPECT_EQ(after.c_oflag, start_modes.c_oflag);
+        EXPECT_EQ(after.c_cc[VINTR], start_modes.c_cc[VINTR]);
+        EXPECT_EQ(after.c_cc[VQUIT], start_modes.c_cc[VQUIT]);
+    }
+}
+
+TEST_F(TerminalPty, SmallWindowShowsTheNoticeUntilItGrows) {
+    launch(60, 20);
+    if (IsSkipped()) return;
+    ASSERT_TRUE(pty.wait_for_screen(small_notice)) << pty.seen();
+    // Give the program time to draw more: it must not draw the menu.
+    EXPECT_FALSE(pty.wait_for_screen("MAIN MENU", 500)) << pty.seen();
+
+    // Growing to the full size draws the menu over a cleared screen;
+    // shrinking again brings the notice back.
+    const struct {
+        int columns, rows;
+        bool fits;
+    } sizes[] = {{80, 25, true}, {79, 25, false}, {80, 24, false}, {100, 30, true}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+        ASSERT_TRUE(pty.resize(size.columns, size.rows));
+        ::kill(pty.pid(), SIGWINCH);
+        const std::string wanted = size.fits ? "MAIN MENU" : small_notice;
+        const std::string gone = size.fits ? small_notice : "MAIN MENU";
+        ASSERT_TRUE(pty.wait_for_screen(wanted)) << pty.seen();
+        EXPECT_FALSE(pty.screen().contains(gone)) << pty.seen();
+    }
+
+    ASSERT_TRUE(pty.send("\x1b"));
+    int status = 0;
+    ASSERT_TRUE(pty.wait_exit(status)) << pty.seen();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    expect_modes_restored();
+}
+
+// F1 as the two common terminal encodings opens the help screen, and Esc
+// goes back to the menu.
+TEST_F(TerminalPty, FunctionKeyOneOpensHelpInEitherEncoding) {
+    for (const std::string& f1 : {std::string("\x1bOP"), std::string("\x1b[11~")}) {
+        SCOPED_TRACE(pty_session::printable(f1));
+        PtySession session;
+        const std::string failure = session.open_pty(80, 25);
+        if (!failure.empty()) GTEST_SKIP() << "no pseudo-terminal here: " << failure;
+        ASSERT_TRUE(session.start(program_args()));
+        ASSERT_TRUE(session.wait_for_screen("MAIN MENU")) << session.seen();
+        ASSERT_TRUE(session.send(f1));
+        ASSERT_TRUE(session.wait_for_screen("Display function key HELP screen")) << session.seen();
+        ASSERT_TRUE(session.send("\x1b"));
+        EXPECT_TRUE(session.wait_for_screen("MAIN MENU")) << session.seen();
+        ASSERT_TRUE(session.send("\x1b"));
+        int status = 0;
+        ASSERT_TRUE(session.wait_exit(status)) << session.seen();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+// Ctrl-Z under job control: the terminal is handed back while the program
+// is stopped, and taken again with a full redraw when it continues.
+TEST_F(TerminalPty, CtrlZSuspendsWithTheTerminalRestoredAndContinuingRedraws) {
+    const std::string failure = pty.open_pty(80, 25);
+    if (!failure.empty()) GTEST_SKIP() << "no pseudo-terminal here: " << failure;
+    ASSERT_TRUE(pty.slave_modes(before));
+    ASSERT_TRUE(pty.start(program_args(), true));
+    ASSERT_TRUE(wait_for_menu());
+    const pid_t job = pty.foreground_group();
+    ASSERT_GT(job, 0);
+    ASSERT_NE(job, pty.pid());
+
+    const std::size_t suspended_at = pty.output().size();
+    ASSERT_TRUE(pty.send("\x1a"));
+    ASSERT_NE(pty.wait_for(leave_alternate, suspended_at), std::string::npos) << pty.seen();
+    ASSERT_TRUE(pty_session::wait_for_state(job, 'T')) << "state " << pty_session::process_state(job);
+    expect_modes_restored();
+    EXPECT_FALSE(pty.screen().on_alternate());
+
+    const std::size_t continued_at = pty.output().size();
+    ASSERT_EQ(::kill(job, SIGCONT), 0);
+    ASSERT_NE(pty.wait_for(enter_alternate, continued_at), std::string::npos) << pty.seen();
+    ASSERT_TRUE(wait_for_menu());
+    EXPECT_TRUE(pty.screen().contains("1  Tax Return")) << pty.seen();
+    termios raw{};
+    ASSERT_TRUE(pty.slave_modes(raw));
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
+
+    ASSERT_TRUE(pty.send("\x1b"));
+    int status = 0;
+    ASSERT_TRUE(pty.wait_exit(status)) << pty.seen();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(pty.screen().contains(farewell)) << pty.seen();
+    expect_modes_restored();
+}
+
+}  // namespace
