@@ -187,7 +187,14 @@ int edit_form(int entry)
         if (key != -key::f1 && !check_line(level.form, level.line)) continue;
         if (level.form == statement_form) show_statement_total();
         if (key < 0) key = -key;
+        bool changed = input_state.line_changed != 0;
         if (act_on_editor_key(level, key) == EditorStep::leave) return 0;
+        // A changed value shows in the form's calculated lines and the tax
+        // summary when the user moves on, not only at the next page.
+        if (changed && !level.redraw) {
+            level.redraw = 1;
+            level.clear = 0;
+        }
     }
 }
 

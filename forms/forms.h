@@ -216,6 +216,7 @@ struct LineInputState {
     char edit_buffer[edit_buffer_size];  // the text being edited, NUL-terminated
     int edit_width;                      // its width; the helpers keep it
     uint8_t insert_mode;                 // 0 overwrite (start-up), 1 insert
+    uint8_t line_changed;                // the last input_line stored a value
 };
 extern LineInputState input_state;
 void reset_input_state();

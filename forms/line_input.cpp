@@ -169,6 +169,7 @@ int input_line(int line_index)
         modified = true;
     }
 
+    input_state.line_changed = modified ? 1 : 0;
     if (modified) {
         shell.return_saved = 0;
         store_value(line);

@@ -40,3 +40,16 @@ TEST(EditorFrameE2E, RecalculationKeepsThePageHeading)
     EXPECT_EQ(run.screens[1].text(2), heading);  // F4: values redrawn
     EXPECT_EQ(run.screens[2].text(2), heading);  // F9: values redrawn
 }
+
+TEST(EditorFrameE2E, TaxSummaryFollowsEveryChangedLine)
+{
+    e2e::Session session;
+    // Wages typed on the income page and Tab: the total lines and row 24
+    // show the new tax at once; moving over a line unchanged draws nothing.
+    e2e::RunResult run = session.run("11<Alt-3>30000<Tab><dump><Tab><dump><Esc>Y<Esc><Esc>");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_GE(run.screens.size(), 2u);
+    EXPECT_EQ(run.screens[0].text(24, 4, 24), "TAX =         1533.00");
+    EXPECT_NE(run.screens[0].text(19).find("30000.00"), std::string::npos);
+    EXPECT_EQ(run.screens[1].text(24, 4, 24), "TAX =         1533.00");
+}

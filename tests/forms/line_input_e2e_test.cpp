@@ -17,9 +17,10 @@ TEST(LineInputE2E, SocialSecurityNumberRefusedThenAWordAccepted)
     ASSERT_GE(r.screens.size(), 2u) << r.stderr_text;
     EXPECT_EQ(r.screens[0].text(24, 3, 15), invalid_value);
     EXPECT_EQ(r.screens[0].text(5, 35, 45), "123-45-678X");
-    // Still on the number: typing replaces it, and the word is accepted.
-    EXPECT_EQ(r.screens[1].text(5, 35, 45), "AMISH      ");
-    EXPECT_EQ(r.screens[1].text(24, 3, 15), "             ");
+    // Still on the number: typing replaces it, and the word is accepted
+    // (the page's values are drawn again once a changed line is left).
+    EXPECT_EQ(r.screens[1].text(5, 35, 45), "AMISH______");
+    EXPECT_EQ(r.screens[1].text(24, 4, 8), "TAX =");
     EXPECT_EQ(r.screens[1].text(7, 35, 35), "b");
 }
 
@@ -31,7 +32,7 @@ TEST(LineInputE2E, FilingStatusMustBeOneToFive)
     EXPECT_EQ(r.screens[0].text(4, 77, 77), "6");
     EXPECT_EQ(r.screens[0].text(24, 3, 15), invalid_value);
     EXPECT_EQ(r.screens[1].text(4, 77, 77), "2");
-    EXPECT_EQ(r.screens[1].text(24, 3, 15), "             ");
+    EXPECT_EQ(r.screens[1].text(24, 4, 8), "TAX =");
     // Accepted, the cursor went on to the yes/no line, where "y" is "Y".
     EXPECT_EQ(r.screens[2].text(12, 77, 77), "Y");
 }
@@ -52,9 +53,11 @@ TEST(LineInputE2E, InsertModeAndItsIndicator)
     e2e::Session session;
     e2e::RunResult r = session.run("11abc<Tab><S-Tab><Ins><Right>X<dump><Tab><F4><Ins><dump>");
     ASSERT_GE(r.screens.size(), 2u) << r.stderr_text;
-    EXPECT_EQ(r.screens[0].text(4, 35, 46), "aXbc        ");
+    // Leaving the changed name line drew it again in capitals; the insert
+    // then goes into the text as shown.
+    EXPECT_EQ(r.screens[0].text(4, 35, 46), "AXBC________");
     EXPECT_EQ(r.screens[0].text(24, 65, 67), "INS");
-    // The name line raises its text to capitals; the next Ins ends the mode.
+    // The next Ins ends the mode.
     EXPECT_EQ(r.screens[1].text(4, 35, 46), "AXBC________");
     EXPECT_EQ(r.screens[1].text(24, 65, 67), "   ");
 }
