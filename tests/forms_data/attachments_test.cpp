@@ -36,7 +36,7 @@ struct Expected {
     Kind kind;
 };
 
-struct FormSpec {
+struct FormTable {
     int form;
     int lines;
     int value_size;
@@ -73,9 +73,9 @@ std::vector<int> join(std::vector<std::vector<int>> parts)
     return v;
 }
 
-std::vector<FormSpec> specs()
+std::vector<FormTable> form_tables()
 {
-    std::vector<FormSpec> all;
+    std::vector<FormTable> all;
     // Resident attachment: line 0 opens the resident credit, line 10 the
     // minimum income tax; line 13 takes the credit's add-back unless
     // overridden, line 21 the city minimum tax.
@@ -166,12 +166,12 @@ protected:
 };
 
 TEST_F(AttachmentForms, LinesHaveTheTypesTheCalculationsExpect) {
-    for (const FormSpec& spec : specs()) {
-        ASSERT_EQ(activate_form(spec.form), 1) << "form " << spec.form;
-        ASSERT_EQ(line_count(spec.form), spec.lines) << "form " << spec.form;
+    for (const FormTable& table : form_tables()) {
+        ASSERT_EQ(activate_form(table.form), 1) << "form " << table.form;
+        ASSERT_EQ(line_count(table.form), table.lines) << "form " << table.form;
         int bytes = 0;
-        for (const Expected& e : spec.rows) {
-            SCOPED_TRACE("form " + std::to_string(spec.form) + " line " + std::to_string(e.line));
+        for (const Expected& e : table.rows) {
+            SCOPED_TRACE("form " + std::to_string(table.form) + " line " + std::to_string(e.line));
             const LineDef& d = forms.line_defs[e.line];
             EXPECT_EQ(type_letter(d.type_byte), e.letter);
             EXPECT_EQ(d.width, e.width);
@@ -180,8 +180,8 @@ TEST_F(AttachmentForms, LinesHaveTheTypesTheCalculationsExpect) {
             bytes += field_bytes(type_letter(d.type_byte), d.width);
         }
         // the work file and the save blocks move whole records
-        EXPECT_EQ(bytes, spec.value_size) << "form " << spec.form;
-        EXPECT_EQ(forms.form_table[spec.form].value_size, spec.value_size);
+        EXPECT_EQ(bytes, table.value_size) << "form " << table.form;
+        EXPECT_EQ(forms.form_table[table.form].value_size, table.value_size);
     }
 }
 
@@ -189,11 +189,11 @@ TEST_F(AttachmentForms, LinesHaveTheTypesTheCalculationsExpect) {
 // the user cannot take over is protected, while a line that opens a form
 // or may be overridden must let the cursor stop on it.
 TEST_F(AttachmentForms, CalculatedLinesCarryTheMarkAndEnteredLinesDoNot) {
-    for (const FormSpec& spec : specs()) {
-        ASSERT_EQ(activate_form(spec.form), 1) << "form " << spec.form;
-        std::string got = marks(spec.form);
-        for (const Expected& e : spec.rows) {
-            SCOPED_TRACE("form " + std::to_string(spec.form) + " line " + std::to_string(e.line));
+    for (const FormTable& table : form_tables()) {
+        ASSERT_EQ(activate_form(table.form), 1) << "form " << table.form;
+        std::string got = marks(table.form);
+        for (const Expected& e : table.rows) {
+            SCOPED_TRACE("form " + std::to_string(table.form) + " line " + std::to_string(e.line));
             const LineDef& d = forms.line_defs[e.line];
             char mark = got[static_cast<std::size_t>(e.line)];
             if (e.kind == entered) {
@@ -212,17 +212,17 @@ TEST_F(AttachmentForms, CalculatedLinesCarryTheMarkAndEnteredLinesDoNot) {
 }
 
 TEST_F(AttachmentForms, PagesFitBetweenTheTitleAndTheMessageLine) {
-    for (const FormSpec& spec : specs()) {
-        ASSERT_EQ(activate_form(spec.form), 1) << "form " << spec.form;
-        const FormEntry& entry = forms.form_table[spec.form];
-        SCOPED_TRACE("form " + std::to_string(spec.form));
+    for (const FormTable& table : form_tables()) {
+        ASSERT_EQ(activate_form(table.form), 1) << "form " << table.form;
+        const FormEntry& entry = forms.form_table[table.form];
+        SCOPED_TRACE("form " + std::to_string(table.form));
         EXPECT_GE(entry.page_count, 1);
         EXPECT_LE(entry.page_count, 12);  // Alt-1 to Alt-equals
         EXPECT_EQ(entry.page_first_line[1], 0);
         for (int p = 1; p <= entry.page_count; ++p)
             EXPECT_LE(entry.page_first_line[p], entry.page_first_line[p + 1]) << "page " << p;
-        EXPECT_EQ(entry.page_first_line[entry.page_count + 1], spec.lines);
-        for (int k = 0; k < spec.lines; ++k) {
+        EXPECT_EQ(entry.page_first_line[entry.page_count + 1], table.lines);
+        for (int k = 0; k < table.lines; ++k) {
             const LineDef& d = forms.line_defs[k];
             EXPECT_GE(d.row, 2) << "line " << k;
             EXPECT_LE(d.row, 23) << "line " << k;
