@@ -16,9 +16,12 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "tests/e2e/harness.h"
+#include "tests/forms_data/compiled_forms.h"
 #include "tests/screen/key_queue_backend.h"
 
 namespace {
+
+using compiled_forms::field_bytes;
 
 // How the calculations treat a line.
 enum Kind : char {
@@ -121,48 +124,8 @@ std::vector<FormTable> form_tables()
     return all;
 }
 
-int field_bytes(char letter, int width)
-{
-    switch (letter) {
-    case 'A': return width + 1;
-    case 'B':
-    case 'Y': return 1;
-    case 'I': return 2;
-    default: return 4;
-    }
-}
-
-class AttachmentForms : public ::testing::Test {
+class AttachmentForms : public compiled_forms::CompiledFormsTest {
 protected:
-    void SetUp() override {
-        platform::dos::reset();
-        platform::dos::map_drive('C', RE91_DATA_DIR);
-        platform::dos::set_drive(2);
-        reset_screen_for_test();
-        reset_forms_state();
-        ASSERT_EQ(read_form_catalogue(), 1);
-        allocate_form_memory();
-    }
-    void TearDown() override { platform::dos::reset(); }
-
-    static int line_count(int n) { return forms.form_table[n].last_line + 1; }
-
-    // The character three columns left of each line's field, with every
-    // page of the form drawn in turn.
-    static std::string marks(int n) {
-        std::string out(static_cast<std::size_t>(line_count(n)), ' ');
-        const FormEntry& entry = forms.form_table[n];
-        for (int p = 1; p <= entry.page_count; ++p) {
-            clear_window(0, 1, 1, 25, 80);
-            draw_texts(n, p);
-            for (int k = entry.page_first_line[p]; k < entry.page_first_line[p + 1]; ++k) {
-                const LineDef& d = forms.line_defs[k];
-                out[static_cast<std::size_t>(k)] =
-                    static_cast<char>(read_screen_char(d.row, d.column - 3));
-            }
-        }
-        return out;
-    }
 };
 
 TEST_F(AttachmentForms, LinesHaveTheTypesTheCalculationsExpect) {
@@ -191,7 +154,7 @@ TEST_F(AttachmentForms, LinesHaveTheTypesTheCalculationsExpect) {
 TEST_F(AttachmentForms, CalculatedLinesCarryTheMarkAndEnteredLinesDoNot) {
     for (const FormTable& table : form_tables()) {
         ASSERT_EQ(activate_form(table.form), 1) << "form " << table.form;
-        std::string got = marks(table.form);
+        std::string got = marker_column(table.form);
         for (const Expected& e : table.rows) {
             SCOPED_TRACE("form " + std::to_string(table.form) + " line " + std::to_string(e.line));
             const LineDef& d = forms.line_defs[e.line];

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "tests/e2e/harness.h"
+#include "tests/forms_data/compiled_forms.h"
 #include "tests/screen/key_queue_backend.h"
 
 namespace {
@@ -195,40 +196,8 @@ std::vector<Expected> penalty_lines() {
     return rows;
 }
 
-class LocalAndPayments : public ::testing::Test {
+class LocalAndPayments : public compiled_forms::CompiledFormsTest {
 protected:
-    void SetUp() override {
-        platform::dos::reset();
-        platform::dos::map_drive('C', RE91_DATA_DIR);
-        platform::dos::set_drive(2);
-        reset_screen_for_test();
-        reset_forms_state();
-        ASSERT_EQ(read_form_catalogue(), 1);
-        allocate_form_memory();
-    }
-    void TearDown() override { platform::dos::reset(); }
-
-    void activate(int n) { ASSERT_EQ(activate_form(n), 1) << "form " << n; }
-
-    static int line_count(int n) { return forms.form_table[n].last_line + 1; }
-
-    // The character three columns left of every line's field, with the
-    // page's texts drawn.
-    static std::string marker_column(int n) {
-        std::string marks(static_cast<std::size_t>(line_count(n)), ' ');
-        const FormEntry& entry = forms.form_table[n];
-        for (int p = 1; p <= entry.page_count; ++p) {
-            clear_window(0, 1, 1, 25, 80);
-            draw_texts(n, p);
-            for (int k = entry.page_first_line[p]; k < entry.page_first_line[p + 1]; ++k) {
-                const LineDef& d = forms.line_defs[k];
-                marks[static_cast<std::size_t>(k)] =
-                    static_cast<char>(read_screen_char(d.row, d.column - 3));
-            }
-        }
-        return marks;
-    }
-
     void check_lines(int n, int count, const std::vector<Expected>& rows) {
         activate(n);
         ASSERT_EQ(line_count(n), count) << "form " << n;

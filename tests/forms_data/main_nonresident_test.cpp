@@ -13,9 +13,12 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "tests/forms_data/compiled_forms.h"
 #include "tests/screen/key_queue_backend.h"
 
 namespace {
+
+using compiled_forms::field_bytes;
 
 struct Expected {
     int line;
@@ -111,16 +114,6 @@ int form1_field(int line) {
     return -1;
 }
 
-int value_bytes(char letter, int width) {
-    switch (letter) {
-    case 'A': return width + 1;
-    case 'B':
-    case 'Y': return 1;
-    case 'I': return 2;
-    default: return 4;
-    }
-}
-
 struct LineInfo {
     char letter;
     int width;
@@ -138,28 +131,13 @@ bool contains(const int* list, std::size_t count, int k) {
     return false;
 }
 
-class MainNonresidentForms : public ::testing::Test {
+class MainNonresidentForms : public compiled_forms::CompiledFormsTest {
 protected:
-    void SetUp() override {
-        platform::dos::reset();
-        platform::dos::map_drive('C', RE91_DATA_DIR);
-        platform::dos::set_drive(2);
-        reset_screen_for_test();
-        reset_forms_state();
-        ASSERT_EQ(read_form_catalogue(), 1);
-        allocate_form_memory();
-    }
-    void TearDown() override { platform::dos::reset(); }
-
-    void activate(int n) { ASSERT_EQ(activate_form(n), 1) << "form " << n; }
-
     static LineInfo info(int line) {
         const LineDef& d = forms.line_defs[line];
         return {type_letter(d.type_byte), d.width, d.row, d.column, d.support_form,
                 d.code ? d.code : "", line_protected(d), d.value};
     }
-
-    static int line_count(int n) { return forms.form_table[n].last_line + 1; }
 
     void check_table(int n, const Expected* rows, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -255,7 +233,7 @@ TEST_F(MainNonresidentForms, WageAllocationHasItsLinesAndFitsItsRecord) {
         LineInfo l = info(k);
         const int offset = static_cast<int>(static_cast<const uint8_t*>(l.value) - record);
         EXPECT_EQ(offset, used) << "line " << k;
-        used += value_bytes(l.letter, l.width);
+        used += field_bytes(l.letter, l.width);
     }
     EXPECT_LE(used, forms.form_table[13].value_size);
 }

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "tests/forms_data/compiled_forms.h"
 #include "tests/screen/key_queue_backend.h"
 
 namespace {
@@ -120,28 +121,13 @@ struct LineInfo {
     bool is_protected;
 };
 
-class MainResidentForms : public ::testing::Test {
+class MainResidentForms : public compiled_forms::CompiledFormsTest {
 protected:
-    void SetUp() override {
-        platform::dos::reset();
-        platform::dos::map_drive('C', RE91_DATA_DIR);
-        platform::dos::set_drive(2);
-        reset_screen_for_test();
-        reset_forms_state();
-        ASSERT_EQ(read_form_catalogue(), 1);
-        allocate_form_memory();
-    }
-    void TearDown() override { platform::dos::reset(); }
-
-    void activate(int n) { ASSERT_EQ(activate_form(n), 1) << "form " << n; }
-
     static LineInfo info(int line) {
         const LineDef& d = forms.line_defs[line];
         return {type_letter(d.type_byte), d.width, d.row, d.column, d.support_form,
                 d.code ? d.code : "", line_protected(d)};
     }
-
-    static int line_count(int n) { return forms.form_table[n].last_line + 1; }
 
     void check_table(int n, const Expected* rows, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -159,24 +145,6 @@ protected:
                 EXPECT_EQ(got.code, e.code);
             }
         }
-    }
-
-    // Draws every page of the resident form and collects the character three
-    // columns left of each line's field.
-    std::string marker_column(int n) {
-        std::string marks(static_cast<std::size_t>(line_count(n)), ' ');
-        const FormEntry& entry = forms.form_table[n];
-        for (int p = 1; p <= entry.page_count; ++p) {
-            clear_window(0, 1, 1, 25, 80);
-            draw_texts(n, p);
-            for (int k = entry.page_first_line[p]; k < entry.page_first_line[p + 1]; ++k) {
-                const LineDef& d = forms.line_defs[k];
-                if (d.column > 3)
-                    marks[static_cast<std::size_t>(k)] =
-                        static_cast<char>(read_screen_char(d.row, d.column - 3));
-            }
-        }
-        return marks;
     }
 
     void check_layout(int n) {
