@@ -25,18 +25,7 @@ EditorLevel start_editor_on_amounts()
     bench::start_program();
     prepare_work_file('1');
     clear_return();
-    return_list.last_form_index = 0;
-    forms.resident_form = 0;
-    forms.work_area_form = 0;
-    activate_form(1);
-    clear_form_values(1);
-    ReturnForm& entry = return_list.list[0];
-    entry = ReturnForm{};
-    entry.form = 1;
-    entry.copy_number = 1;
-    std::memcpy(entry.line_label, "   ", 4);
-    std::memset(entry.description, ' ', 20);
-    entry.work_file_pos = -1;
+    begin_new_return(1);
 
     EditorLevel level;
     level.form = 1;

@@ -46,7 +46,7 @@ void clear_return()
     shell.return_saved = 1;
 }
 
-int start_new_return(int main_form)
+int begin_new_return(int main_form)
 {
     message_showing = 0;
     clear_copy_bookkeeping();
@@ -54,7 +54,7 @@ int start_new_return(int main_form)
     forms.resident_form = 0;
     forms.work_area_form = 0;
     forms.form_table[main_form].copy_count = 0;
-    activate_form(main_form);
+    int loaded = activate_form(main_form);
     clear_form_values(main_form);
     ReturnForm& entry = return_list.list[0];
     entry = ReturnForm{};
@@ -64,5 +64,11 @@ int start_new_return(int main_form)
     std::memset(entry.description, ' ', 20);
     entry.description[20] = 0;
     entry.work_file_pos = -1;
+    return loaded;
+}
+
+int start_new_return(int main_form)
+{
+    begin_new_return(main_form);
     return edit_form(0);
 }

@@ -102,6 +102,9 @@ void program_startup(const char* program_path);
 void main_menu(int first_key);
 void return_menu();
 int prepare_work_file(char kind);
+// The return in memory becomes a new return on its main form (values
+// cleared); 0 when the main form's definition cannot be loaded.
+int begin_new_return(int main_form);
 int start_new_return(int main_form);
 void clear_return();
 void program_exit();

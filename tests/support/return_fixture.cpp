@@ -51,22 +51,7 @@ void ReturnFixture::new_return(int main_form)
 {
     ASSERT_EQ(prepare_work_file('1'), 1);
     clear_return();
-    for (int n = 1; n <= 17; ++n) {
-        FormEntry& e = forms.form_table[n];
-        e.copy_count = e.first_copy = e.last_copy = e.current_copy = 0;
-    }
-    return_list.last_form_index = 0;
-    forms.resident_form = 0;
-    forms.work_area_form = 0;
-    ASSERT_EQ(activate_form(main_form), 1) << "form " << main_form << " has no definition";
-    clear_form_values(main_form);
-    ReturnForm& entry = return_list.list[0];
-    entry = ReturnForm{};
-    entry.form = static_cast<uint8_t>(main_form);
-    entry.copy_number = 1;
-    std::memcpy(entry.line_label, "   ", 4);
-    std::memset(entry.description, ' ', 20);
-    entry.work_file_pos = -1;
+    ASSERT_EQ(begin_new_return(main_form), 1) << "form " << main_form << " has no definition";
 }
 
 int ReturnFixture::attach(int form, int parent_entry, int parent_line)
