@@ -202,15 +202,17 @@ bool delete_file(const char* dos_path) {
     return true;
 }
 
-// DOS rename moves a file within one drive and never replaces a file.
-bool rename_file(const char* old_dos_path, const char* new_dos_path) {
+// Moves a file within one drive; over an existing file only when asked to
+// (DOS rename never replaces one; replacing is our one-step save).
+static bool move_file(const char* old_dos_path, const char* new_dos_path, bool replace) {
     Resolved from;
     Resolved to;
     if (resolve(old_dos_path, from, true, EntryKind::file) != ResolveError::none) return false;
     if (resolve(new_dos_path, to, true) != ResolveError::none) return false;
     if (from.drive != to.drive) return false;
     if (from.host_leaf.empty() || !host_is_file(from.host)) return false;
-    if (!to.host_leaf.empty() || to.leaf.empty() || !valid_dos_name(to.leaf)) return false;
+    if (to.leaf.empty() || !valid_dos_name(to.leaf)) return false;
+    if (!to.host_leaf.empty() && (!replace || !host_is_file(to.host))) return false;
     if (fault_hits(FaultOp::rename)) {
         record_host_error(errno, true);
         return false;
@@ -222,24 +224,12 @@ bool rename_file(const char* old_dos_path, const char* new_dos_path) {
     return true;
 }
 
+bool rename_file(const char* old_dos_path, const char* new_dos_path) {
+    return move_file(old_dos_path, new_dos_path, false);
+}
+
 bool replace_file(const char* old_dos_path, const char* new_dos_path) {
-    Resolved from;
-    Resolved to;
-    if (resolve(old_dos_path, from, true, EntryKind::file) != ResolveError::none) return false;
-    if (resolve(new_dos_path, to, true) != ResolveError::none) return false;
-    if (from.drive != to.drive) return false;
-    if (from.host_leaf.empty() || !host_is_file(from.host)) return false;
-    if (to.leaf.empty() || !valid_dos_name(to.leaf)) return false;
-    if (!to.host_leaf.empty() && !host_is_file(to.host)) return false;  // a directory
-    if (fault_hits(FaultOp::rename)) {
-        record_host_error(errno, true);
-        return false;
-    }
-    if (::rename(from.host.c_str(), to.host.c_str()) != 0) {
-        record_host_error(errno, true);
-        return false;
-    }
-    return true;
+    return move_file(old_dos_path, new_dos_path, true);
 }
 
 bool flush_directory(const char* dos_path_of_a_file_in_it) {
