@@ -318,6 +318,9 @@ int open_support(int entry, int line);
 int create_supporting_form(int c, int k, int line);
 void add_form_to_return(int c);
 int can_add_form(int c);
+// A return may hold no further copy of form c (the same rule for creating a
+// copy and for reading one from a return file).
+bool copy_limit_reached(int c);
 
 // The copies choose_copy offers before its "Unused" rows.
 struct CopyChoiceState {

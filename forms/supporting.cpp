@@ -125,17 +125,23 @@ int open_support(int entry, int line)
     return chosen == -2 ? -1 : chosen;
 }
 
+// Beyond its catalogue count a form's copies would make a return that
+// loading refuses. Statements are the exception: one goes on every line that
+// asks for it, up to the list's own limit.
+bool copy_limit_reached(int c)
+{
+    if (c <= 0 || c >= form_count || c == 1 || c == 11 || c == 15 || c == statement_form) return false;
+    const FormEntry& table = forms.form_table[c];
+    return table.copy_count >= (table.max_copies > 1 ? table.max_copies : 1);
+}
+
 int create_supporting_form(int c, int k, int line)
 {
     if (c <= 0 || c >= form_count || k < 0 || k > return_list.last_form_index) return -2;
     const FormEntry& table = forms.form_table[c];
     int message = 0;
     if (table.def_offset == 0) message = 30;
-    // Beyond its catalogue count a form's copies would make a return that
-    // loading refuses. Statements are the exception: one goes on every line
-    // that asks for it, up to the list's own limit.
-    if (c != statement_form && table.copy_count >= (table.max_copies > 1 ? table.max_copies : 1))
-        message = msg_copies_in_use;
+    if (copy_limit_reached(c)) message = msg_copies_in_use;
     if (table.max_copies > 1 && disk_free(shell.work_file_name[0]) < copy_space_needed) message = 3;
     if (list_full()) message = 16;
     if (return_list.list[k].depth >= max_form_depth) message = 20;

@@ -93,10 +93,7 @@ int read_form(const uint8_t* body, int size, ReaderState& state)
     if (is_main_form(f) != (state.entries == 0)) return msg_load_error;
     if (entry.parent_form >= form_count) return msg_load_error;
     FormEntry& table = forms.form_table[f];
-    // Statements attach one to a line, as many as the lines that want them,
-    // so the list's own limit is theirs; other forms keep their copy limit.
-    if (!is_main_form(f) && f != 7 && table.copy_count >= std::max<int>(table.max_copies, 1))
-        return msg_load_error;
+    if (copy_limit_reached(f)) return msg_load_error;
 
     // A form this program cannot show is not taken into the list.
     if (!activate_form(f)) return msg_load_error;
