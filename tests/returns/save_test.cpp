@@ -168,6 +168,29 @@ TEST_F(SaveTest, AnOtherDigitAtTheQuestionAsksAgain)
     EXPECT_NE(file_bytes("AGAIN.NY1"), "old return");
 }
 
+// Clearing a main form sets its filing status to "1"; a status left blank
+// in a file must come back blank after a save and a load, as must "1".
+TEST_F(SaveTest, FilingStatusComesBackAsItWas)
+{
+    for (int main_form : {1, 11, 15}) {
+        for (char status : {' ', '1', '3'}) {
+            SCOPED_TRACE(std::to_string(main_form) + " status '" + std::string(1, status) + "'");
+            new_return(main_form);
+            make_current(0);
+            activate_form(main_form);
+            *static_cast<char*>(forms.line_defs[18].value) = status;
+            returns_test::Snapshot before = snapshot();
+            put_file("STATUS.NY1", "");
+            ASSERT_EQ(save_as("STATUS", '2'), 1);
+            ASSERT_EQ(load("STATUS"), 1);
+            EXPECT_TRUE(snapshot() == before);
+            make_current(0);
+            activate_form(main_form);
+            EXPECT_EQ(*static_cast<char*>(forms.line_defs[18].value), status);
+        }
+    }
+}
+
 TEST_F(SaveTest, SaveRestoresTheActiveCopy)
 {
     small_return();
