@@ -157,6 +157,28 @@ TEST_F(SaveTest, ReplaceQuestionAnswers)
     }
 }
 
+// A read-only return is asked about like any other, and whatever the answer
+// it is neither replaced nor made the backup.
+TEST_F(SaveTest, ReadOnlyReturnIsAskedAboutAndKept)
+{
+    small_return();
+    for (int answer : {'1', '2'}) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(answer)));
+        put_file("LOCKED.NY1", "old return");
+        std::filesystem::permissions(drive_c + "/LOCKED.NY1", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        EXPECT_EQ(save_as("LOCKED", answer), 0);
+        EXPECT_TRUE(keys_in->bytes.empty()) << "the replace question was not asked";
+        keys_in->bytes.clear();
+        EXPECT_EQ(file_bytes("LOCKED.NY1"), "old return");
+        EXPECT_FALSE(exists("LOCKED.BKN"));
+        EXPECT_FALSE(exists("LOCKED.$$$"));
+        EXPECT_TRUE(message_is_one_of({"Can't write tax return to disk"})) << message_line();
+        std::filesystem::permissions(drive_c + "/LOCKED.NY1", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+}
+
 // A digit that is no choice beeps and asks again.
 TEST_F(SaveTest, AnOtherDigitAtTheQuestionAsksAgain)
 {
