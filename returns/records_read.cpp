@@ -94,6 +94,19 @@ int read_form(const uint8_t* body, int size, ReaderState& state)
     if (entry.parent_form >= form_count) return msg_load_error;
     FormEntry& table = forms.form_table[f];
     if (copy_limit_reached(f)) return msg_load_error;
+    // Copies are numbered 1, 2, ... in list order, and every form's parent
+    // stands before it in the list, as the program builds every return: so
+    // no two entries share a form and copy, and no chain of parents can
+    // lead back to where it started (deleting such a return would never end).
+    if (!is_main_form(f)) {
+        if (entry.copy_number != table.copy_count + 1) return msg_load_error;
+        const int p = entry.parent_form;
+        const bool parent_read = is_main_form(p)
+                                     ? return_list.list[0].form == p
+                                     : p >= 1 && p <= 17 && entry.parent_copy >= 1 &&
+                                           entry.parent_copy <= forms.form_table[p].copy_count;
+        if (!parent_read) return msg_load_error;
+    }
 
     // A form this program cannot show is not taken into the list.
     if (!activate_form(f)) return msg_load_error;

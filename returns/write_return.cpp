@@ -162,11 +162,11 @@ int write_return_file()
     const int kept_form = forms.resident_form;
     const int kept_copy = kept_form > 0 ? forms.form_table[kept_form].current_copy : 0;
 
+    // Any file of the name exists, whether or not it could be written: the
+    // question is asked for every one.
     shell.disk_error_code = 255;
     int choice = 0;  // 0: a new file
-    int handle = platform::dos::open_file(path, platform::dos::open_read_write);
-    if (handle >= 0) {
-        platform::dos::close_file(handle);
+    if (platform::dos::file_exists(path)) {
         choice = ask_replace_existing();
     } else if (shell.disk_error_code != 255) {
         show_message(msg_drive_error);
@@ -174,7 +174,10 @@ int write_return_file()
     }
 
     int saved = 0;
-    if (choice == 0 || choice == '1' || choice == '2') {
+    if ((choice == '1' || choice == '2') && platform::dos::file_read_only(path)) {
+        // A read-only return is not replaced, nor made the backup.
+        show_message(msg_cannot_write);
+    } else if (choice == 0 || choice == '1' || choice == '2') {
         bool ready = choice != '1' || make_backup(path, temp, backup);
         if (ready && write_return_records(temp)) {
             if (!platform::dos::replace_file(temp, path)) {
