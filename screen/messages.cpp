@@ -89,6 +89,21 @@ void show_message(int index) {
         if (entry[0] != '0') platform::bell();
     }
     message_showing = 1;
+    messages.last_shown = index;
+}
+
+void keep_message_over_redraw() { messages.kept = message_showing ? messages.last_shown : -1; }
+
+void show_kept_message() {
+    const int index = messages.kept;
+    messages.kept = -1;
+    if (index < 0 || index >= message_count || message_table[index][0] == '\0') return;
+    // Shown once already with its bell: now only the text.
+    video.current_attribute = colours.attr_blank;
+    clear_window(0, message_row, 1, message_row, message_last_column);
+    video.current_attribute = colours.attr_message;
+    put_text(message_row, message_column, message_table[index] + 1);
+    message_showing = 1;
 }
 
 void show_status(const char* text) {

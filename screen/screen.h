@@ -113,6 +113,10 @@ extern const char* const message_table[44];
 extern const char* const help_sentences[24];
 
 void show_message(int index);
+// The message showing now is shown again (without its bell) by the next
+// show_kept_message: for a failure whose screen is replaced by another.
+void keep_message_over_redraw();
+void show_kept_message();
 void show_status(const char* text);
 void clear_message_line();
 int ask_yes_no(const char* question);
