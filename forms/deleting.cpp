@@ -92,7 +92,7 @@ void delete_marked()
     for (int row = 0; row < count; ++row)
         if (form_lists.row_marks[row] == '+') marked = true;
     if (!marked) return;
-    if (!ask_yes_no("Are you sure you want to delete tax form(s)?")) return;
+    if (!ask_yes_no("Are you sure you want to delete tax form(s)?", true)) return;
     bool deleted = false;
     for (int row = 1; row < count; ++row) {
         int k = form_lists.form_list[row];

@@ -2,6 +2,7 @@
 // return files of the data directory chosen in the pick list. The return
 // in memory is never touched.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "forms/forms.h"
@@ -98,7 +99,7 @@ int ask_destination()
         uint8_t kept_saved = shell.return_saved;
         for (;;) {
             shell.end_of_screen_key = key::enter;
-            int key = screen_input(0, destination_page);
+            int key = screen_input(0, destination_page, true);
             shell.end_of_screen_key = kept_end_key;
             shell.return_saved = kept_saved;
             switch (key) {
@@ -155,6 +156,21 @@ int next_marked(const char* marks, int after)
     return -1;
 }
 
+int marked_count(const char* marks)
+{
+    int count = 0;
+    for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) ++count;
+    return count;
+}
+
+// "1 tax return", "3 tax returns": for questions and messages.
+const char* returns_count(int n)
+{
+    static char text[24];
+    std::snprintf(text, sizeof text, "%d tax return%s", n, n == 1 ? "" : "s");
+    return text;
+}
+
 }  // namespace
 
 void reset_file_manager() { manager = FileManagerState{}; }
@@ -170,10 +186,13 @@ int copy_returns()
     std::memset(manager.destination, ' ', destination_width);
     manager.destination[destination_width] = 0;
     bool asked = false;
+    int copied = 0;
+    bool failed = false;
     for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) {
         if (!asked) {
             if (!ask_destination()) return result;
             asked = true;
+            copied = 0;
         }
         const char* name = return_directory.return_dir[k].name;
         char directory[destination_width + 1];
@@ -217,6 +236,7 @@ int copy_returns()
         if (failure != 0) {
             platform::dos::delete_file(temporary);
             show_message(failure);
+            failed = true;
             continue;
         }
         if (!platform::dos::replace_file(temporary, destination)) {
@@ -225,6 +245,15 @@ int copy_returns()
             return result;
         }
         platform::dos::flush_directory(destination);
+        ++copied;
+    }
+    // A failure's message stays; otherwise the line says what was done.
+    if (!failed && copied > 0) {
+        char directory[destination_width + 1];
+        directory_text(manager.destination, directory, sizeof directory);
+        char done[2 * path_size];
+        std::snprintf(done, sizeof done, "%s copied to %s", returns_count(copied), directory);
+        show_text_message(done);
     }
     return result;
 }
@@ -236,12 +265,21 @@ int delete_returns()
     int result = pick_return_files(settings.data_directory, ".NY1", 'D', marks);
     return_file.directory_stale = 1;
     if (result != 1) return result;
-    if (!ask_yes_no("Are you sure you want to delete tax return(s)?")) return result;
+    char question[path_size];
+    std::snprintf(question, sizeof question, "Are you sure you want to delete %s?",
+                  returns_count(marked_count(marks)));
+    if (!ask_yes_no(question, true)) return result;
     char path[path_size];
+    int deleted = 0;
     for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) {
         make_path(path, sizeof path, settings.data_directory, return_directory.return_dir[k].name, ".NY1");
-        platform::dos::delete_file(path);
+        if (platform::dos::delete_file(path)) ++deleted;
     }
+    char directory[path_size];
+    directory_text(settings.data_directory, directory, sizeof directory);
+    char done[2 * path_size];
+    std::snprintf(done, sizeof done, "%s deleted from %s", returns_count(deleted), directory);
+    show_text_message(done);
     return result;
 }
 
@@ -254,6 +292,20 @@ int restore_backups()
     if (result != 1) return result;
     char backup[path_size];
     char path[path_size];
+    // A backup put back over a return replaces that return: asked first.
+    int replaced = 0;
+    for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) {
+        make_path(path, sizeof path, settings.data_directory, return_directory.return_dir[k].name, ".NY1");
+        if (platform::dos::file_exists(path)) ++replaced;
+    }
+    if (replaced > 0) {
+        char question[path_size];
+        std::snprintf(question, sizeof question, "Replace %s by %s?", returns_count(replaced),
+                      replaced == 1 ? "its backup" : "their backups");
+        if (!ask_yes_no(question, true)) return result;
+    }
+    int restored = 0;
+    bool failed = false;
     for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) {
         const char* name = return_directory.return_dir[k].name;
         make_path(backup, sizeof backup, settings.data_directory, name, ".BKN");
@@ -261,9 +313,20 @@ int restore_backups()
         // The backup takes the return's place in one step; a read-only
         // return stays, and a failure is told.
         shell.disk_error_code = 255;
-        if (platform::dos::file_read_only(path) || !platform::dos::replace_file(backup, path))
+        if (platform::dos::file_read_only(path) || !platform::dos::replace_file(backup, path)) {
             show_message(shell.disk_error_code != 255 ? msg_disk_error : msg_cannot_write);
+            failed = true;
+        } else {
+            ++restored;
+        }
     }
+    // A failure's message stays; otherwise the line says what was done.
+    if (failed) return result;
+    char directory[path_size];
+    directory_text(settings.data_directory, directory, sizeof directory);
+    char done[2 * path_size];
+    std::snprintf(done, sizeof done, "%s restored from backup in %s", returns_count(restored), directory);
+    show_text_message(done);
     return result;
 }
 

@@ -1,8 +1,9 @@
 // Reading a return file back into memory, record by record. The file is
 // outside input: every record is checked against the form definitions
 // before a byte of it is stored, a damaged file stops with "Error loading
-// tax return" and keeps what was read before the damage, and the file is
-// only ever opened for reading.
+// tax return" and leaves no half-read return behind (nothing that could be
+// continued, or saved over the damaged file), and the file is only ever
+// opened for reading.
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -215,17 +216,23 @@ int read_records(ReaderState& state)
     }
 }
 
-}  // namespace
-
-int read_return_file()
+// The return list holds no form: no main form until one is read.
+void empty_return_list()
 {
     for (int n = 1; n <= 17; ++n) {
         FormEntry& entry = forms.form_table[n];
         entry.copy_count = entry.first_copy = entry.last_copy = entry.current_copy = 0;
     }
     return_list.last_form_index = 0;
-    return_list.list[0] = ReturnForm{};  // no main form until one is read
+    return_list.list[0] = ReturnForm{};
     return_list.list[0].work_file_pos = -1;
+}
+
+}  // namespace
+
+int read_return_file()
+{
+    empty_return_list();
 
     char path[path_size];
     make_path(path, sizeof path, settings.data_directory, return_file.return_file_name, ".NY1");
@@ -240,6 +247,10 @@ int read_return_file()
         if (result == writer_ok && state.entries == 0) result = msg_load_error;
     }
     if (result != writer_ok) {
+        // Part of a return is no return: the memory is emptied, so
+        // "continue" finds nothing and no save can write it over the file.
+        empty_return_list();
+        clear_return();
         show_message(result);
         return 0;
     }

@@ -4,6 +4,7 @@
 // step; the directory is flushed after. A backup (".BKN") is made the same
 // way before the old file is replaced. Whatever fails, the old ".NY1" stays
 // as it was, and the ".$$$" file is always removed.
+#include <cstdio>
 #include <cstring>
 
 #include "forms/forms.h"
@@ -189,6 +190,12 @@ int write_return_file()
             } else {
                 saved = 1;
             }
+        }
+        if (saved) {
+            // What was done and where, on the message line.
+            char done[path_size + 16];
+            std::snprintf(done, sizeof done, "Saved as %s", path);
+            show_text_message(done);
         }
     }
     remove_if_present(temp);

@@ -142,6 +142,17 @@ void append_positions(char*& out, char* const (&sources)[N]) {
     for (char* source : sources) *out++ = position_char(*source);
 }
 
+// The colour numbers the file gets: under --mono the file's own, unless
+// the user chose other colours than the monochrome ones during the run.
+using ColourNumbers = char[colour_count][3];
+const ColourNumbers& written_colours() {
+    if (!shell.colours_kept) return settings.colour_numbers;
+    for (int i = 0; i < colour_count; ++i)
+        if (std::strcmp(settings.colour_numbers[i], mono_colour_number(i)) != 0)
+            return settings.colour_numbers;
+    return shell.kept_colour_numbers;
+}
+
 // The data of one line, letter first, into buffer (line_buffer_size bytes).
 void compose_line(char letter, char* buffer) {
     char* out = buffer;
@@ -155,7 +166,7 @@ void compose_line(char letter, char* buffer) {
         case 'D': append_positions(out, d_settings); break;
         case 'E':
             for (int i = 0; i < colour_count; ++i) {
-                const char* number = settings.colour_numbers[i];
+                const char* number = written_colours()[i];
                 const std::size_t length = strnlen(number, 2);
                 *out++ = length > 0 ? number[0] : ' ';
                 *out++ = length > 1 ? number[1] : ' ';
@@ -251,6 +262,12 @@ static bool options_file_unreadable() {
     if (shell.options_unreadable) return true;
     return platform::dos::file_exists(options_file_name) &&
            !platform::dos::file_readable(options_file_name);
+}
+
+void use_mono_for_this_run() {
+    std::memcpy(shell.kept_colour_numbers, settings.colour_numbers, sizeof shell.kept_colour_numbers);
+    shell.colours_kept = true;
+    apply_mono_colours();
 }
 
 void write_options() {

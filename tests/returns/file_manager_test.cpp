@@ -304,7 +304,12 @@ TEST_F(FileManager, RestorePutsBackupsInPlaceOfTheirReturns)
     put_file("ONLY.BKN", "backup");
     put_file("SKIP.BKN", "skip");
     put_file("SKIP.NY1", "current");
-    keys({'+', '+', key::enter});
+    // A backup would replace KEPT.NY1: "No" keeps everything as it is.
+    keys({'+', '+', key::enter, 'N'});
+    EXPECT_EQ(restore_backups(), 1);
+    EXPECT_EQ(content("KEPT.NY1"), "new");
+    EXPECT_FALSE(exists("ONLY.NY1"));
+    keys({'+', '+', key::enter, 'Y'});
     EXPECT_EQ(restore_backups(), 1);
     EXPECT_EQ(content("KEPT.NY1"), "old");
     EXPECT_EQ(content("ONLY.NY1"), "backup");
@@ -351,7 +356,7 @@ TEST_F(FileManager, EachOperationReadsItsOwnList)
     put_file("A.BKN", "older a");
     ASSERT_EQ(read_return_directory("C:\\", ".NY1"), 2);
     ASSERT_EQ(return_file.directory_stale, 0);
-    keys({key::end, key::enter});
+    keys({key::end, key::enter, 'Y'});
     EXPECT_EQ(restore_backups(), 1);
     EXPECT_EQ(listed(), "A");
     EXPECT_EQ(content("A.NY1"), "older a");
