@@ -109,6 +109,16 @@ struct FormsState {
     uint8_t screen_links[max_table_records + 1];
     uint8_t form_links[form_count][max_table_records + 1];
 
+    // What the work file holds for each form number's current copy, as last
+    // read or written there (or as cleared, for a copy never written), so
+    // that a copy whose bytes did not change is not written back.
+    struct WorkFileImage {
+        bool valid;
+        int32_t position;  // the copy's work_file_pos
+        uint16_t size;     // value record and link bytes
+        uint8_t bytes[work_area_size + max_table_records + 1];
+    } work_images[form_count];
+
     // the far block: save blocks then the parking area
     uint8_t* far_block;
     std::size_t far_block_size;
@@ -197,6 +207,11 @@ void clear_form_values(int n);
 int select_copy(int n, int k);
 int save_copy(int k);
 int load_copy(int k);
+// The work file was emptied or removed: what it held is forgotten.
+void forget_work_file_images();
+// Form n's record was just cleared: a copy never written that still holds
+// these values need not be written.
+void remember_cleared_values(int n);
 int find_copy(int n, int c);
 extern const uint8_t display_order[17];
 // Fills out (room for size indexes) with the list indexes of the return's
