@@ -43,6 +43,20 @@ int link_count(int n)
 
 using WorkFileImage = FormsState::WorkFileImage;
 
+// Makes form n's record and link bytes current for a copy to go to or come
+// from the work file. Their sizes come from the form table once the
+// definition has been read, so a definition that is parked stays parked;
+// one never read is made resident (and fails when it cannot be loaded).
+bool make_record_current(int n)
+{
+    const FormEntry& entry = forms.form_table[n];
+    if (entry.def_offset != 0 && forms.resident_form != n && entry.park_line_defs.used) {
+        select_form(n);
+        return true;
+    }
+    return activate_form(n) != 0;
+}
+
 // The current value record and link bytes of form n side by side, as a
 // record of the work file holds them; their number of bytes, 0 when they do
 // not fit.
@@ -95,7 +109,7 @@ int save_copy(int k)
     ReturnForm& copy = return_list.list[k];
     const int n = copy.form;
     if (n < 1 || n >= form_count) return work_file_failed(-1);
-    if (!activate_form(n)) return work_file_failed(-1);
+    if (!make_record_current(n)) return work_file_failed(-1);
     uint8_t record[sizeof(WorkFileImage::bytes)];
     const int total = gather_record(n, record);
     if (total == 0) return work_file_failed(-1);
@@ -128,7 +142,7 @@ int load_copy(int k)
     int handle = open_work_file();
     if (handle < 0) return work_file_failed(handle);
     if (copy.work_file_pos < 0) return work_file_failed(handle);
-    if (n < 1 || n >= form_count || !activate_form(n)) return work_file_failed(handle);
+    if (n < 1 || n >= form_count || !make_record_current(n)) return work_file_failed(handle);
     forms.work_images[n].valid = false;
     const int size = forms.value_record_size;
     const int links = link_count(n);

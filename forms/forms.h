@@ -160,6 +160,16 @@ int bound_line_count(int n);
 // The type letter and width the binding gives a line (0 for none).
 char bound_letter(int n, int line);
 int bound_width(int n, int line);
+// A form's whole binding, for lookups made many times over: per line its
+// field's offset (-1 for none), type letter and width. The binding never
+// changes while the program runs, so a caller may keep it.
+struct BoundFields {
+    const int* offset;
+    const char* letter;
+    const uint8_t* width;
+    int lines;
+};
+BoundFields bound_fields(int n);  // no lines for a form without a binding
 // Marks the program-screen slot as not parsed and names the screen file.
 void switch_screen_file(const char* name);
 
