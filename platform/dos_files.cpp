@@ -163,6 +163,61 @@ long seek_file(int handle, long offset, int whence) {
     return static_cast<long>(at);
 }
 
+int read_at(int handle, long offset, void* buffer, int count) {
+    OpenFile* file = file_of(handle);
+    if (file == nullptr || buffer == nullptr || count < 0 || offset < 0 || file->mode == open_write)
+        return -1;
+    int total = 0;
+    char* out = static_cast<char*>(buffer);
+    while (total < count) {
+        ssize_t got = ::pread(file->fd, out + total, static_cast<std::size_t>(count - total),
+                              static_cast<off_t>(offset) + total);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            record_host_error(errno, false);
+            return -1;
+        }
+        if (got == 0) break;
+        total += static_cast<int>(got);
+    }
+    return total;
+}
+
+int write_at(int handle, long offset, const void* buffer, int count) {
+    OpenFile* file = file_of(handle);
+    if (file == nullptr || buffer == nullptr || count < 0 || offset < 0 || file->mode == open_read)
+        return -1;
+    if (count == 0) return 0;
+    if (fault_hits(FaultOp::write)) {
+        if (errno == ENOSPC) return 0;
+        record_host_error(errno, true);
+        return -1;
+    }
+    int total = 0;
+    const char* in = static_cast<const char*>(buffer);
+    while (total < count) {
+        ssize_t put = ::pwrite(file->fd, in + total, static_cast<std::size_t>(count - total),
+                               static_cast<off_t>(offset) + total);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ENOSPC || errno == EDQUOT) break;  // a full disk: a short write
+            record_host_error(errno, true);
+            return -1;
+        }
+        if (put == 0) break;
+        total += static_cast<int>(put);
+    }
+    return total;
+}
+
+long file_size(int handle) {
+    OpenFile* file = file_of(handle);
+    if (file == nullptr) return -1;
+    struct stat info;
+    if (::fstat(file->fd, &info) != 0 || info.st_size < 0 || info.st_size > LONG_MAX) return -1;
+    return static_cast<long>(info.st_size);
+}
+
 bool close_file(int handle) {
     OpenFile* file = file_of(handle);
     if (file == nullptr) return false;

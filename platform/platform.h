@@ -181,6 +181,12 @@ int open_or_create(const char* dos_path);           // read-write, created when 
 int read_file(int handle, void* buffer, int count); // bytes read, 0 at end, -1 on error
 int write_file(int handle, const void* buffer, int count);  // bytes written, -1 on error
 long seek_file(int handle, long offset, int whence);  // whence 0 start, 1 current, 2 end; -1
+long file_size(int handle);  // the open file's size in bytes; -1 on error
+// Reads or writes at a position without moving the handle's position: as
+// read_file and write_file otherwise (a write here is a write to the fault
+// plan).
+int read_at(int handle, long offset, void* buffer, int count);
+int write_at(int handle, long offset, const void* buffer, int count);
 bool close_file(int handle);
 bool flush_file(int handle);  // to the disk (fsync)
 bool delete_file(const char* dos_path);

@@ -1,6 +1,7 @@
 // The record writers of a return file: header, form entry, line value and
 // carried values. Each record is assembled in one buffer, its length filled
-// in last, and written with a single write; a short write is a full disk.
+// in last, and added to the bytes of the file, which the saver writes with
+// a single write once the file is complete.
 #include <cstring>
 #include <span>
 
@@ -18,9 +19,9 @@ namespace {
 
 int put_bytes(const uint8_t* bytes, int count)
 {
-    if (writer.handle < 0) return msg_cannot_write;
-    int written = platform::dos::write_file(writer.handle, bytes, count);
-    return written == count ? writer_ok : msg_disk_full;
+    if (!writer.open) return msg_cannot_write;
+    writer.bytes.insert(writer.bytes.end(), bytes, bytes + count);
+    return writer_ok;
 }
 
 void two_digits(char* at, int value)

@@ -119,7 +119,8 @@ int write_return_records(const char* path)
         show_message(shell.disk_error_code != 255 ? msg_drive_error : msg_invalid_filename);
         return 0;
     }
-    writer.handle = handle;
+    writer.open = true;
+    writer.bytes.clear();
     show_status("Saving tax return...");
     int result = write_header_record();
     for (int i = 0; result == writer_ok && i <= return_list.last_form_index && i < max_return_forms;
@@ -140,8 +141,15 @@ int write_return_records(const char* path)
         for (int j = 0; j < lines && result == writer_ok; ++j) result = write_line_record(j);
     }
     if (result == writer_ok) result = write_carried_record();
+    // The file goes to the disk in one write; fewer bytes written is a full
+    // disk.
+    if (result == writer_ok) {
+        const int size = static_cast<int>(writer.bytes.size());
+        if (platform::dos::write_file(handle, writer.bytes.data(), size) != size)
+            result = msg_disk_full;
+    }
     result = finish_file(handle, result);
-    writer.handle = -1;
+    writer.open = false;
     clear_message_line();
     if (result != writer_ok) {
         show_message(result);
