@@ -354,6 +354,8 @@ void copy_form_page(Reader& r, const std::vector<std::string>& t) {
         v.line = l.index;
         // Amounts print one column wider than their field; keep the right edge.
         v.column = l.def->column + shift - (v.span > l.def->width && l.def->type != 'Y' ? v.span - l.def->width : 0);
+        // "YES" and "NO" take three columns; at the edge they end in column 80.
+        if (l.def->type == 'Y') v.column = std::min(v.column, screen_columns - 2);
         add(r, v);
     }
 }
