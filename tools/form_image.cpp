@@ -63,8 +63,9 @@ std::string form_image(const Sheet& sheet) {
             case SheetItem::rule:
                 out += cursor(it.row, it.column) + move_y(8) + fill(it.span * dots_per_column, 3);
                 break;
-            case SheetItem::value:
+            case SheetItem::value: out += box(it); break;
             case SheetItem::named:
+                // A one-column field stands in the "[ ]" of a text, as a mark.
                 if (it.name != "SCHA" && it.span > 1) out += box(it);
                 break;
             case SheetItem::mark: break;  // its "[ ]" is a text of the sheet

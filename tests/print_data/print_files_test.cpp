@@ -83,6 +83,7 @@ struct Placement {
 // mode; every fault found is added to `faults`.
 struct Section {
     std::vector<std::vector<Placement>> lines;  // per printed line
+    std::vector<int> line_page, line_in_page;   // the page of each line and its line there
     std::vector<char> pages;
     std::vector<std::string> images;
     int initialisations = 0;
@@ -119,8 +120,11 @@ Section read_section(const std::string& data, char section, int form, std::vecto
         line.push_back({column - shift, width, what});
         if (width > 0) column += width;
     };
+    int page_lines = 0;
     auto end_line = [&]() {
         s.lines.push_back(line);
+        s.line_page.push_back(static_cast<int>(s.pages.size()) - 1);
+        s.line_in_page.push_back(page_lines++);
         line.clear();
         column = shift = 0;
     };
@@ -183,6 +187,7 @@ Section read_section(const std::string& data, char section, int form, std::vecto
                 if (in_page) fault("a page inside a page");
                 s.pages.push_back(static_cast<char>(a));
                 in_page = true;
+                page_lines = 0;
                 break;
             case 240:
                 end_line();
@@ -363,6 +368,71 @@ TEST(FormImages, EveryImageAPrintFileNamesIsThereAndStaysOnItsPage) {
             EXPECT_EQ(seq[seq.size() - 2].text, "&a1R");
             EXPECT_EQ(seq.back().text, "&a0C");
         }
+    }
+}
+
+// What a form image draws, by text row and column: its boxes and its texts.
+struct ImageContents {
+    std::set<std::pair<int, int>> boxes;  // (row, column) of each box's first column
+    std::vector<std::string> rows = std::vector<std::string>(60, std::string(80, ' '));
+};
+
+ImageContents image_contents(const std::string& bytes) {
+    ImageContents c;
+    int row = 0, column = 0;
+    std::size_t i = 0;
+    bool box_next = false;
+    while (i < bytes.size()) {
+        if (bytes[i] != 27) {
+            if (row >= 0 && row < 60 && column >= 0 && column < 80) c.rows[row][column] = bytes[i];
+            ++column;
+            ++i;
+            continue;
+        }
+        std::size_t k = i + 3;
+        while (k < bytes.size() && !(bytes[k] >= 'A' && bytes[k] <= 'Z')) ++k;
+        const std::string seq = bytes.substr(i + 1, k - i);
+        i = k + 1;
+        if (seq.rfind("&a", 0) == 0 && seq.back() == 'R') row = std::stoi(seq.substr(2));
+        if (seq.rfind("&a", 0) == 0 && seq.back() == 'C') column = std::stoi(seq.substr(2));
+        // A box starts with the move from the baseline up to its top edge.
+        if (seq == "*p-36Y") box_next = true;
+        if (box_next && seq.rfind("*c", 0) == 0) {
+            c.boxes.insert({row, column});
+            box_next = false;
+        }
+    }
+    return c;
+}
+
+TEST(FormImages, LaserModeDataLandsInTheImagesBoxes) {
+    // Laser mode places a value of sheet column c at column c - 3 (counted
+    // from 0) of its line; line k of a page prints on the image's text row k.
+    for (int form : print_order) {
+        const std::string data = read_bytes(data_dir + "/" + print_file_name(form));
+        std::vector<std::string> faults;
+        const Section s = read_section(data, '2', form, faults);
+        ASSERT_EQ(s.images.size(), s.pages.size());
+        std::vector<ImageContents> images;
+        for (const std::string& name : s.images) images.push_back(image_contents(read_bytes(data_dir + "/" + name + ".HP")));
+        int checked = 0;
+        for (std::size_t n = 0; n < s.lines.size(); ++n) {
+            const ImageContents& image = images.at(s.line_page[n]);
+            const int k = s.line_in_page[n];
+            for (const Placement& p : s.lines[n]) {
+                const int column = p.column - 2;
+                SCOPED_TRACE(s.images[s.line_page[n]] + " row " + std::to_string(k) + " column " +
+                             std::to_string(column) + " " + p.what);
+                ++checked;
+                if (p.what == "SCHA") continue;
+                if (image.boxes.count({k, column})) continue;
+                // A mark, or a one-column field, in the "[ ]" of a text.
+                const std::string& text = image.rows.at(k);
+                EXPECT_TRUE(p.width <= 1 && column > 0 && text[column - 1] == '[' && text[column] == ' ' &&
+                            text[column + 1] == ']');
+            }
+        }
+        EXPECT_GT(checked, 0) << print_file_name(form);
     }
 }
 
