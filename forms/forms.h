@@ -284,6 +284,14 @@ bool line_on_page(int form, int page, int line);
 // esc_cancels: Esc and F10 leave the screen without the field's check, for
 // dialogs where they cancel and the fields' values are dropped.
 int screen_input(int n, int page, bool esc_cancels = false);
+// Points entry line `line` of the program-screen slot at a variable: kind
+// is the type letter the variable is made for ("A" a text of size bytes with
+// its terminator, "B" or "Y" one character, "I" 16 bits, any other letter
+// 32 bits) and size its bytes. The screen file is outside input: a text
+// line wider than its variable is narrowed to it, and a line of another
+// kind or larger than the variable shows blanks and takes no input.
+// Returns 1 when the line was bound to the variable.
+int bind_screen_line(int line, void* value, char kind, std::size_t size);
 int check_screen_field(int line, int page);  // 1 accepted, 0 refused
 
 // ------------------------------------------------------- editor and calculator
