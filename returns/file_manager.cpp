@@ -23,6 +23,7 @@ constexpr int copy_block = 512;
 constexpr int msg_invalid_value = 2;
 constexpr int msg_disk_full = 5;
 constexpr int msg_disk_error = 10;
+constexpr int msg_cannot_write = 11;
 constexpr int msg_cannot_open = 37;
 constexpr int msg_cannot_create = 39;
 constexpr int label_help = 1;
@@ -66,15 +67,12 @@ bool same_ignoring_case(const char* a, const char* b)
     return *a == *b;
 }
 
-// Two spellings of one file ("C:\" against "C:\\", a relative directory)
-// must not get past the same-place question: copying a file onto itself
-// would empty it.
+// One file reached another way (another spelling, a second drive letter on
+// the same folder, a linked folder) must not get past the same-place
+// question: the files themselves are compared.
 bool same_file(const char* source, const char* destination)
 {
-    if (same_ignoring_case(source, destination)) return true;
-    std::string a = platform::dos::host_path(source);
-    std::string b = platform::dos::host_path(destination);
-    return !a.empty() && a == b;
+    return same_ignoring_case(source, destination) || platform::dos::same_file(source, destination);
 }
 
 // A directory text as typed, without the blanks that pad it to its field.
@@ -200,6 +198,7 @@ int copy_returns()
         char directory[destination_width + 1];
         char source[path_size];
         char destination[path_size];
+        char temporary[path_size];
         directory_text(settings.data_directory, directory, sizeof directory);
         make_path(source, sizeof source, directory, name, ".NY1");
         directory_text(manager.destination, directory, sizeof directory);
@@ -221,7 +220,11 @@ int copy_returns()
             show_message(msg_cannot_open);
             return result;
         }
-        int to = platform::dos::create_file(destination);
+        // The copy is made as a save is: complete and on the disk under the
+        // temporary name before it replaces a return of the same name in
+        // one step, so a full disk or a kill never costs the old one.
+        make_path(temporary, sizeof temporary, directory, name, ".$$$");
+        int to = platform::dos::file_read_only(destination) ? -1 : platform::dos::create_file(temporary);
         if (to < 0) {
             platform::dos::close_file(from);
             show_message(msg_cannot_create);
@@ -231,10 +234,15 @@ int copy_returns()
         platform::dos::close_file(from);
         if (!platform::dos::close_file(to) && failure == 0) failure = msg_disk_full;
         if (failure != 0) {
-            platform::dos::delete_file(destination);
+            platform::dos::delete_file(temporary);
             show_message(failure);
             failed = true;
             continue;
+        }
+        if (!platform::dos::replace_file(temporary, destination)) {
+            platform::dos::delete_file(temporary);
+            show_message(msg_cannot_create);
+            return result;
         }
         platform::dos::flush_directory(destination);
         ++copied;
@@ -297,13 +305,23 @@ int restore_backups()
         if (!ask_yes_no(question, true)) return result;
     }
     int restored = 0;
+    bool failed = false;
     for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) {
         const char* name = return_directory.return_dir[k].name;
         make_path(backup, sizeof backup, settings.data_directory, name, ".BKN");
         make_path(path, sizeof path, settings.data_directory, name, ".NY1");
-        platform::dos::delete_file(path);
-        if (platform::dos::rename_file(backup, path)) ++restored;
+        // The backup takes the return's place in one step; a read-only
+        // return stays, and a failure is told.
+        shell.disk_error_code = 255;
+        if (platform::dos::file_read_only(path) || !platform::dos::replace_file(backup, path)) {
+            show_message(shell.disk_error_code != 255 ? msg_disk_error : msg_cannot_write);
+            failed = true;
+        } else {
+            ++restored;
+        }
     }
+    // A failure's message stays; otherwise the line says what was done.
+    if (failed) return result;
     char directory[path_size];
     directory_text(settings.data_directory, directory, sizeof directory);
     char done[2 * path_size];

@@ -251,8 +251,17 @@ void choose_work_file_mode() {
 void read_options(platform::dos::Stream* stream) {
     char line[line_buffer_size];
     while (read_text_line(line, sizeof line, stream)) apply_line(line);
+    if (stream->failed()) shell.options_unreadable = 1;
     finish_stream(stream);
     choose_work_file_mode();
+}
+
+// An options file that is there but cannot be read holds settings this run
+// never saw: it is left as it is rather than replaced by the defaults.
+static bool options_file_unreadable() {
+    if (shell.options_unreadable) return true;
+    return platform::dos::file_exists(options_file_name) &&
+           !platform::dos::file_readable(options_file_name);
 }
 
 void use_mono_for_this_run() {
@@ -262,6 +271,7 @@ void use_mono_for_this_run() {
 }
 
 void write_options() {
+    if (options_file_unreadable()) return;
     platform::dos::Stream* stream = platform::dos::open_stream(options_temp_name, "w");
     if (stream == nullptr) return;
     bool written = true;
@@ -270,13 +280,15 @@ void write_options() {
         compose_line(*letter, line);
         if (!stream->write(line)) written = false;
     }
-    if (!finish_stream(stream) || !written) {
+    // On the disk before it takes the old file's place, in one step: a kill
+    // or a failure at any moment leaves the old file or the new one.
+    if (written && !stream->sync()) written = false;
+    if (!finish_stream(stream) || !written ||
+        !platform::dos::replace_file(options_temp_name, options_file_name)) {
         platform::dos::delete_file(options_temp_name);
         return;
     }
-    // A DOS rename does not replace a file, so the old one goes first.
-    platform::dos::delete_file(options_file_name);
-    platform::dos::rename_file(options_temp_name, options_file_name);
+    platform::dos::flush_directory(options_file_name);
 }
 
 void load_printer_driver() {
