@@ -332,7 +332,7 @@ TEST_F(FileManager, RestoreThatFailsKeepsBothFilesAndSaysSo)
         else
             platform::dos::set_fault_plan({platform::dos::FaultOp::rename, 1, EIO, false});
         return_file.directory_stale = 1;
-        keys({key::enter, 'Y'});
+        keys({key::enter, 'Y'});  // the return is replaced: asked first
         EXPECT_EQ(restore_backups(), 1);
         platform::dos::clear_fault_plan();
         EXPECT_EQ(content("KEPT.NY1"), "new");
