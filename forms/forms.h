@@ -350,8 +350,14 @@ AttachPlace find_attachment(int c);
 // F6 on a line of entry: the list index to edit, -1 none (message shown),
 // -2 nothing created or chosen.
 int open_support(int entry, int line);
+// The new list index; -2 after a message; -1 when the user chose to keep
+// the amount typed on the line (a question was shown).
 int create_supporting_form(int c, int k, int line);
 void add_form_to_return(int c);
+// Adding form c at the user's choice (the list of all forms): amounts typed
+// on the lines it takes over go into its inputs, or the user is asked
+// first. 1 when the form was added.
+int add_form_for_user(int c);
 int can_add_form(int c);
 // A return may hold no further copy of form c (the same rule for creating a
 // copy and for reading one from a return file).

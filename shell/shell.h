@@ -126,5 +126,8 @@ int begin_new_return(int main_form);
 int start_new_return(int main_form);
 void clear_return();
 void program_exit();
+// The end on SIGTERM, SIGHUP or a lost terminal: unsaved work goes to a new
+// recovery file in the data directory, and the work file is removed.
+void recover_unsaved_return();
 void show_farewell();
 [[noreturn]] void fatal_error(int message_index);
