@@ -288,7 +288,9 @@ int page_of_line(int form, int line);
 bool line_on_page(int form, int page, int line);
 
 // The entry lines of one program screen; returns the key that ended input.
-int screen_input(int n, int page);
+// esc_cancels: Esc and F10 leave the screen without the field's check, for
+// dialogs where they cancel and the fields' values are dropped.
+int screen_input(int n, int page, bool esc_cancels = false);
 int check_screen_field(int line, int page);  // 1 accepted, 0 refused
 
 // ------------------------------------------------------- editor and calculator

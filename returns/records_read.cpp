@@ -1,9 +1,10 @@
 // Reading a return file back into memory, record by record. The file is
 // outside input: every record is checked against the form definitions
 // before a byte of it is stored, a damaged file stops with "Error loading
-// tax return" and keeps what was read before the damage, and the file is
-// only ever opened for reading. The file is read into memory in one read
-// and its records are taken from there.
+// tax return" and leaves no half-read return behind (nothing that could be
+// continued, or saved over the damaged file), and the file is only ever
+// opened for reading. The file is read into memory in one read and its
+// records are taken from there.
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -152,6 +153,19 @@ int read_form(const uint8_t* body, int size, ReaderState& state)
     if (entry.parent_form >= form_count) return msg_load_error;
     FormEntry& table = forms.form_table[f];
     if (copy_limit_reached(f)) return msg_load_error;
+    // Copies are numbered 1, 2, ... in list order, and every form's parent
+    // stands before it in the list, as the program builds every return: so
+    // no two entries share a form and copy, and no chain of parents can
+    // lead back to where it started (deleting such a return would never end).
+    if (!is_main_form(f)) {
+        if (entry.copy_number != table.copy_count + 1) return msg_load_error;
+        const int p = entry.parent_form;
+        const bool parent_read = is_main_form(p)
+                                     ? return_list.list[0].form == p
+                                     : p >= 1 && p <= 17 && entry.parent_copy >= 1 &&
+                                           entry.parent_copy <= forms.form_table[p].copy_count;
+        if (!parent_read) return msg_load_error;
+    }
 
     // A form this program cannot show is not taken into the list.
     if (!activate_form(f)) return msg_load_error;
@@ -277,17 +291,23 @@ int read_records(ReaderState& state)
     }
 }
 
-}  // namespace
-
-int read_return_file()
+// The return list holds no form: no main form until one is read.
+void empty_return_list()
 {
     for (int n = 1; n <= 17; ++n) {
         FormEntry& entry = forms.form_table[n];
         entry.copy_count = entry.first_copy = entry.last_copy = entry.current_copy = 0;
     }
     return_list.last_form_index = 0;
-    return_list.list[0] = ReturnForm{};  // no main form until one is read
+    return_list.list[0] = ReturnForm{};
     return_list.list[0].work_file_pos = -1;
+}
+
+}  // namespace
+
+int read_return_file()
+{
+    empty_return_list();
 
     char path[path_size];
     make_path(path, sizeof path, settings.data_directory, return_file.return_file_name, ".NY1");
@@ -303,6 +323,10 @@ int read_return_file()
         if (result == writer_ok && state.entries == 0) result = msg_load_error;
     }
     if (result != writer_ok) {
+        // Part of a return is no return: the memory is emptied, so
+        // "continue" finds nothing and no save can write it over the file.
+        empty_return_list();
+        clear_return();
         show_message(result);
         return 0;
     }

@@ -84,9 +84,16 @@ int write_form_record(int list_index)
     return put_bytes(record, form_record_length);
 }
 
+// Line 18 of a main form, the filing status, is "1" in a cleared form, so
+// a blank status must be written for the file to give it back blank.
+constexpr int filing_status_line = 18;
+
 bool line_is_empty(int line_index)
 {
     if (forms.line_links && forms.line_links[line_index] != 0) return false;
+    const int resident = forms.resident_form;
+    if (line_index == filing_status_line && (resident == 1 || resident == 11 || resident == 15))
+        return false;
     const LineDef& line = forms.line_defs[line_index];
     if (!line.value) return true;
     const char* text = static_cast<const char*>(line.value);
