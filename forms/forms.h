@@ -118,6 +118,13 @@ struct FormsState {
         uint16_t size;     // value record and link bytes
         uint8_t bytes[work_area_size + max_table_records + 1];
     } work_images[form_count];
+    // The work file's end and its drive's free bytes, as last asked and
+    // less this program's own appends since; not known until first asked.
+    struct WorkFileRoom {
+        bool known;
+        long end;
+        long drive_free;
+    } work_file_room;
 
     // the far block: save blocks then the parking area
     uint8_t* far_block;
