@@ -269,3 +269,6 @@ void clear_fault_plan();
 int exec_program(const char* dos_path);
 
 }  // namespace platform
+
+// The virtual printer (printer streams to pages, PDF and text).
+#include "platform/vprinter.h"
