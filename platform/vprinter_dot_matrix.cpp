@@ -99,9 +99,11 @@ private:
     }
     int32_t fine_unit() const { return pins24_ ? inch / 180 : inch / 216; }
 
-    // Reaching the end of a sheet by line feeds starts the next sheet.
-    void settle_page() {
-        while (y_ >= page_length_ && !sheets_.full()) {
+    // Line feeds past the end of a sheet go on on the next one. A line feed
+    // that ends exactly at the bottom leaves the next sheet unstarted until
+    // something is printed, so that a form feed there ejects nothing more.
+    void settle_page(bool at_bottom_too) {
+        while ((y_ > page_length_ || (at_bottom_too && y_ == page_length_)) && !sheets_.full()) {
             sheets_.eject();
             y_ -= page_length_;
             line_start_ = 0;
@@ -118,7 +120,7 @@ private:
         y_ += line_spacing_;
         x_ = left_;
         line_wide_ = false;
-        settle_page();
+        settle_page(false);
         line_start_ = sheets_.glyphs_on_sheet();
     }
 
@@ -136,7 +138,7 @@ private:
 
     void feed(int32_t distance) {
         y_ = std::max(0, y_ + distance);
-        settle_page();
+        settle_page(false);
         line_start_ = sheets_.glyphs_on_sheet();
     }
 
@@ -173,7 +175,7 @@ private:
             if (ch == ' ' && !(attrs_ & attr_underline)) return;
             line_feed();
         }
-        settle_page();
+        settle_page(true);
         if (ch != ' ' || (attrs_ & attr_underline)) {
             Glyph glyph;
             glyph.x = x_;

@@ -375,6 +375,7 @@ private:
             group = peeked;
             ++in.at;
         }
+        bool was_defining = defining_;
         bool ended_definition = false;
         for (;;) {
             Value value = read_value(in);
@@ -391,7 +392,7 @@ private:
                 count = std::min(count, in.size - in.at);
                 if (!defining_ && !hpgl_) data_command(first, group, upper, in.bytes + in.at, count);
                 in.at += count;
-            } else if (defining_) {
+            } else if (was_defining && defining_) {
                 if (first == '&' && group == 'f' && upper == 'X' && value.number == 1) {
                     end_definition();
                     ended_definition = true;
@@ -401,7 +402,8 @@ private:
             }
             if (last) break;
         }
-        if (defining_ && !ended_definition) record(in, start);
+        // The sequence that starts a definition is not part of it.
+        if (was_defining && !ended_definition) record(in, start);
     }
 
     void record(const Cursor& in, std::size_t start) {
