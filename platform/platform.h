@@ -374,3 +374,6 @@ bool job_open(int port);
 int exec_program(const char* dos_path);
 
 }  // namespace platform
+
+// The virtual printer (printer streams to pages, PDF and text).
+#include "platform/vprinter.h"
