@@ -256,4 +256,15 @@ bool file_exists(const char* dos_path) {
     return !where.host_leaf.empty() && host_is_file(where.host);
 }
 
+bool same_file(const char* dos_path_a, const char* dos_path_b) {
+    Resolved a, b;
+    if (resolve(dos_path_a, a, false, EntryKind::file) != ResolveError::none ||
+        resolve(dos_path_b, b, false, EntryKind::file) != ResolveError::none)
+        return false;
+    if (a.host_leaf.empty() || b.host_leaf.empty()) return false;
+    struct stat sa {}, sb {};
+    if (::stat(a.host.c_str(), &sa) != 0 || ::stat(b.host.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace platform::dos

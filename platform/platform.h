@@ -180,6 +180,8 @@ bool rename_file(const char* old_dos_path, const char* new_dos_path);
 bool replace_file(const char* old_dos_path, const char* new_dos_path);
 bool flush_directory(const char* dos_path_of_a_file_in_it);
 bool file_exists(const char* dos_path);
+// Two DOS paths name one existing host file (two drives may map one folder).
+bool same_file(const char* dos_path_a, const char* dos_path_b);
 
 // Directory search over a wildcard with DOS "*" and "?" semantics on name and
 // extension; normal files only.
