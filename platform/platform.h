@@ -102,6 +102,7 @@ struct Options {
     std::string screen_file;           // --screen FILE; empty = standard output
     bool screen_attrs = false;         // --screen-attrs
     std::string first_key;             // the first non-option argument
+    bool no_screen = false;            // batch commands: nothing drawn, no key ever read
 };
 
 // Parses the command line. On --help or --version prints and returns 0 with

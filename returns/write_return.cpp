@@ -149,7 +149,7 @@ int write_return_records(const char* path)
     return 1;
 }
 
-int write_return_file()
+int write_return_file(int replace_choice)
 {
     char path[path_size];
     char temp[path_size];
@@ -167,7 +167,7 @@ int write_return_file()
     int handle = platform::dos::open_file(path, platform::dos::open_read_write);
     if (handle >= 0) {
         platform::dos::close_file(handle);
-        choice = ask_replace_existing();
+        choice = replace_choice != 0 ? replace_choice : ask_replace_existing();
     } else if (shell.disk_error_code != 255) {
         show_message(msg_drive_error);
         return 0;
