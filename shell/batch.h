@@ -74,6 +74,8 @@ bool load_return_file(const Place& place, std::string& error);
 // Saves the return in memory to the place, the old file kept as the
 // backup. False with the program's message in error.
 bool save_return_file(const Place& place, std::string& error);
+// The host path of the return file at the place.
+std::string saved_host_path(const Place& place);
 
 // ------------------------------------------------------------- the commands
 
@@ -86,6 +88,9 @@ int import_command(const Common& common);
 // The text of a line of the active form as the program prints it, without
 // the blanks that align it in its field.
 std::string value_text(int line);
+// The fixed text left of a line's field on its row, up to the field before
+// it: what the form calls the line ("1 Wages, salaries, tips, etc.").
+std::string line_caption(int form, int line);
 // CP437 text to UTF-8 and back (false when a character has no CP437 form).
 std::string utf8_from_cp437(const std::string& text);
 bool cp437_from_utf8(const std::string& text, std::string& out);

@@ -90,6 +90,7 @@ static json return_json(const std::string& file)
                 json line;
                 line["index"] = j;
                 if (std::string label = line_label(def); !label.empty()) line["line"] = label;
+                if (std::string caption = line_caption(f, j); !caption.empty()) line["caption"] = caption;
                 line["type"] = std::string(1, type_letter(def.type_byte));
                 line["value"] = value_text(j);
                 const uint8_t link = forms.line_links[j];
@@ -108,6 +109,51 @@ static json return_json(const std::string& file)
 
 namespace {
 
+// Pretty-printed, but each line on one row of its own, so that a diff of two
+// versions of a return shows one row per changed value.
+std::string dump_return(const json& doc)
+{
+    std::string out = "{\n";
+    bool first_key = true;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        out += first_key ? "" : ",\n";
+        first_key = false;
+        out += "  " + json(it.key()).dump() + ": ";
+        if (it.key() != "forms") {
+            out += it.value().dump();
+            continue;
+        }
+        out += "[";
+        bool first_form = true;
+        for (const json& form : it.value()) {
+            out += first_form ? "\n" : ",\n";
+            first_form = false;
+            out += "    {";
+            bool first_field = true;
+            for (auto field = form.begin(); field != form.end(); ++field) {
+                out += first_field ? "\n" : ",\n";
+                first_field = false;
+                out += "      " + json(field.key()).dump() + ": ";
+                if (field.key() != "lines") {
+                    out += field.value().dump();
+                    continue;
+                }
+                out += "[";
+                bool first_line = true;
+                for (const json& line : field.value()) {
+                    out += first_line ? "\n" : ",\n";
+                    first_line = false;
+                    out += "        " + line.dump();
+                }
+                out += first_line ? "]" : "\n      ]";
+            }
+            out += "\n    }";
+        }
+        out += first_form ? "]" : "\n  ]";
+    }
+    return out + "\n}\n";
+}
+
 std::string csv_field(const std::string& text)
 {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -119,7 +165,7 @@ std::string csv_field(const std::string& text)
     return out + "\"";
 }
 
-const char csv_header[] = "return,entry,form,name,copy,line,label,type,value\n";
+const char csv_header[] = "return,entry,form,name,copy,line,label,caption,type,value\n";
 
 std::string csv_rows(const json& doc)
 {
@@ -133,6 +179,7 @@ std::string csv_rows(const json& doc)
         for (const json& line : form["lines"]) {
             out += head + std::to_string(line["index"].get<int>()) + "," +
                    csv_field(line.value("line", std::string())) + "," +
+                   csv_field(line.value("caption", std::string())) + "," +
                    line["type"].get<std::string>() + "," + csv_field(line["value"].get<std::string>()) +
                    "\n";
         }
@@ -188,7 +235,7 @@ int export_command(const Common& common)
                 return result;
             }
             json doc = return_json(file);
-            std::string text = csv ? csv_rows(doc) : doc.dump(2) + "\n";
+            std::string text = csv ? csv_rows(doc) : dump_return(doc);
             if (to_stdout) {
                 result.out = text;
                 return result;

@@ -1,8 +1,10 @@
 // re91 import: a return made from the JSON that export writes, through the
 // code the screens use: a new return on its main form, supporting forms
 // attached as F6 or the list of all forms attaches them, each value typed
-// into its line and checked as on leaving the line, the chain recalculated
-// as on leaving a form, then the whole return, then saved as F2 saves.
+// into its line and checked as on leaving the line, then the whole return
+// recalculated and saved as F2 saves. The calculations run once all values
+// are in, so the forms they add or remove never shift the list under the
+// values still to be typed.
 // Anything the keyboard would refuse stops the file before it is saved.
 #include <cstdio>
 #include <cstring>
@@ -195,7 +197,11 @@ void type_lines(const json& form, int n)
         }
         if (!check_line(f, j)) throw Refusal{at + ": " + last_message("Invalid value")};
     }
-    recalculate_chain(n);
+    // Opening a form puts the cursor on its first line, and leaving the
+    // form checks it (a blank "whose form" becomes the taxpayer's).
+    const int first = first_entry_line(f, 1);
+    if (first >= 0 && first < total && !check_line(f, first))
+        throw Refusal{where + ", line " + std::to_string(first) + ": " + last_message("Invalid value")};
     describe_copy(f, n);
 }
 
@@ -278,7 +284,7 @@ int import_command(const Common& common)
             return fail(std::string("not a return: ") + e.what());
         }
         if (!save_return_file(place, error)) return fail(target + ": " + error);
-        if (!common.quiet) result.out = file + ": wrote " + target + "\n";
+        if (!common.quiet) result.out = file + ": wrote " + saved_host_path(place) + "\n";
         return result;
     });
 }

@@ -88,9 +88,15 @@ bool place_file(char drive, const std::string& host_path, const char* extension,
         error = "no such folder";
         return false;
     }
-    if (must_exist && !fs::exists(path, failed)) {
-        error = "no such file";
-        return false;
+    // The program matches names without regard to case, and so does this.
+    if (must_exist) {
+        bool found = false;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder, failed))
+            if (upper(e.path().filename().string()) == upper_file && e.is_regular_file(failed)) found = true;
+        if (!found) {
+            error = "no such file";
+            return false;
+        }
     }
     char resolved[PATH_MAX];
     if (::realpath(folder.c_str(), resolved) == nullptr) {
@@ -224,6 +230,17 @@ bool load_return_file(const Place& place, std::string& error)
         return false;
     }
     return true;
+}
+
+std::string saved_host_path(const Place& place)
+{
+    char path[80];
+    make_path(path, sizeof path, place.directory.c_str(), place.name.c_str(), ".NY1");
+    std::string host = platform::dos::host_path(path);
+    if (host.empty()) return place.host;
+    // The name as the program made it, in the folder as the user gave it.
+    std::filesystem::path given(place.host);
+    return (given.parent_path() / std::filesystem::path(host).filename()).string();
 }
 
 bool save_return_file(const Place& place, std::string& error)

@@ -53,7 +53,72 @@ int32_t number32(const LineDef& line)
     return v;
 }
 
+// The fixed texts of one row of a page as the screen shows them.
+std::string page_row_text(int form, int page, int row)
+{
+    std::string text(81, ' ');
+    const FormEntry& entry = forms.form_table[form];
+    for (int i = entry.page_first_text[page]; i < entry.page_first_text[page + 1] && i <= max_table_records; ++i) {
+        const TextItem& item = forms.text_items[i];
+        if (text_row(item) != row || !item.text) continue;
+        int column = item.column;
+        const unsigned char* t = reinterpret_cast<const unsigned char*>(item.text);
+        if (*t == '@') continue;  // a box
+        auto put = [&](unsigned char c) {
+            if (column >= 1 && column <= 80) text[static_cast<std::size_t>(column)] = static_cast<char>(c);
+            ++column;
+        };
+        for (; *t; ++t) {
+            if (*t == '<') {
+                if (!t[1] || !t[2]) break;
+                for (int k = 0; k < t[1]; ++k) put(t[2]);
+                t += 2;
+            } else if (*t >= 0x7F && *t <= 0xAF) {
+                for (const char* w = expand_word(*t); *w; ++w) put(static_cast<unsigned char>(*w));
+            } else {
+                put(*t);
+            }
+        }
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string line_caption(int form, int line_index)
+{
+    if (form < 1 || form >= form_count) return std::string();
+    const LineDef& line = forms.line_defs[line_index];
+    const int page = page_of_line(form, line_index);
+    if (page < 1 || page > max_page_number) return std::string();
+    // From the end of the field before it on the row to its own start.
+    int from = 1;
+    const FormEntry& entry = forms.form_table[form];
+    for (int j = entry.page_first_line[page]; j < entry.page_first_line[page + 1] && j <= max_table_records; ++j) {
+        const LineDef& other = forms.line_defs[j];
+        if (other.row == line.row && other.column < line.column && other.column + other.width > from)
+            from = other.column + other.width;
+    }
+    const int to = line.column;
+    if (to <= from) return std::string();
+    std::string row = page_row_text(form, page, line.row);
+    // A calculated line's "C" three places left of its field marks the
+    // line; it is not a word of its caption.
+    const int mark = line.column - 3;
+    if (mark >= from && row[static_cast<std::size_t>(mark)] == 'C' && row[static_cast<std::size_t>(mark) - 1] == ' ')
+        row[static_cast<std::size_t>(mark)] = ' ';
+    std::string raw = row.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    // Leaders and field rules are no part of the words; runs of blanks
+    // become one.
+    std::string out;
+    for (char c : raw) {
+        if (c == '_') c = ' ';
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.' || out.back() == ':')) out.pop_back();
+    return utf8_from_cp437(out);
+}
 
 std::string utf8_from_cp437(const std::string& text)
 {
