@@ -274,6 +274,14 @@ int32_t parse_amount(const char* text, char letter);
 // (screen keys negated, navigation keys as they are).
 int input_line(int line);
 int check_line(int form, int line);  // 1 accepted, 0 refused (message shown)
+// A value given as text, stored as if the user had typed it into the line
+// from its first place and left it: type_stored, or why the keyboard would
+// not have taken it (type_refused has shown its message).
+constexpr int type_stored = 1;
+constexpr int type_refused = 0;
+constexpr int type_too_long = -1;
+constexpr int type_bad_character = -2;
+int type_line_text(int line, const char* text);
 int check_date(int line);
 
 // Navigation over the enterable lines of the resident definition of a form.

@@ -118,6 +118,7 @@ struct Options {
     bool screen_attrs = false;         // --screen-attrs
     std::string first_key;             // the first non-option argument
     std::vector<PrinterMapping> printers;  // --printer LPTn=SINK, applied over the defaults
+    bool no_screen = false;            // batch commands: nothing drawn, no key ever read
 };
 
 // Parses the command line. On --help or --version prints and returns 0 with

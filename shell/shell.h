@@ -116,6 +116,9 @@ void reset_shell_state();
 void critical_error_handler(int code);
 
 int program_main(int argc, char** argv);
+// re91 check|recalc|show|export|import: the exit status, or -1 when the
+// first argument names no batch command.
+int batch_command(int argc, char** argv);
 void program_startup(const char* program_path);
 void main_menu(int first_key);
 void return_menu();
