@@ -109,6 +109,16 @@ struct FormsState {
     uint8_t screen_links[max_table_records + 1];
     uint8_t form_links[form_count][max_table_records + 1];
 
+    // What the work file holds for each form number's current copy, as last
+    // read or written there (or as cleared, for a copy never written), so
+    // that a copy whose bytes did not change is not written back.
+    struct WorkFileImage {
+        bool valid;
+        int32_t position;  // the copy's work_file_pos
+        uint16_t size;     // value record and link bytes
+        uint8_t bytes[work_area_size + max_table_records + 1];
+    } work_images[form_count];
+
     // the far block: save blocks then the parking area
     uint8_t* far_block;
     std::size_t far_block_size;
@@ -150,6 +160,16 @@ int bound_line_count(int n);
 // The type letter and width the binding gives a line (0 for none).
 char bound_letter(int n, int line);
 int bound_width(int n, int line);
+// A form's whole binding, for lookups made many times over: per line its
+// field's offset (-1 for none), type letter and width. The binding never
+// changes while the program runs, so a caller may keep it.
+struct BoundFields {
+    const int* offset;
+    const char* letter;
+    const uint8_t* width;
+    int lines;
+};
+BoundFields bound_fields(int n);  // no lines for a form without a binding
 // Marks the program-screen slot as not parsed and names the screen file.
 void switch_screen_file(const char* name);
 
@@ -197,6 +217,11 @@ void clear_form_values(int n);
 int select_copy(int n, int k);
 int save_copy(int k);
 int load_copy(int k);
+// The work file was emptied or removed: what it held is forgotten.
+void forget_work_file_images();
+// Form n's record was just cleared: a copy never written that still holds
+// these values need not be written.
+void remember_cleared_values(int n);
 int find_copy(int n, int c);
 extern const uint8_t display_order[17];
 // Fills out (room for size indexes) with the list indexes of the return's
@@ -256,7 +281,9 @@ int page_of_line(int form, int line);
 bool line_on_page(int form, int page, int line);
 
 // The entry lines of one program screen; returns the key that ended input.
-int screen_input(int n, int page);
+// esc_cancels: Esc and F10 leave the screen without the field's check, for
+// dialogs where they cancel and the fields' values are dropped.
+int screen_input(int n, int page, bool esc_cancels = false);
 int check_screen_field(int line, int page);  // 1 accepted, 0 refused
 
 // ------------------------------------------------------- editor and calculator

@@ -107,7 +107,7 @@ int check_screen_field(int line_index, int page)
     return 1;
 }
 
-int screen_input(int n, int page)
+int screen_input(int n, int page, bool esc_cancels)
 {
     select_form(n);
     int line = first_entry_line(n, page);
@@ -119,7 +119,9 @@ int screen_input(int n, int page)
             draw_page(n, page, 1);
         }
         int key = input_line(line);
-        const bool unchecked = key == -key::f1 || key == -key_alt_f1 || key == -key::alt_1;
+        const bool cancelled = esc_cancels && (key == -key::esc || key == -key::f10);
+        const bool unchecked =
+            key == -key::f1 || key == -key_alt_f1 || key == -key::alt_1 || cancelled;
         if (!unchecked && !check_screen_field(line, page)) continue;
         switch (key) {
         case key::tab:

@@ -181,6 +181,12 @@ int open_or_create(const char* dos_path);           // read-write, created when 
 int read_file(int handle, void* buffer, int count); // bytes read, 0 at end, -1 on error
 int write_file(int handle, const void* buffer, int count);  // bytes written, -1 on error
 long seek_file(int handle, long offset, int whence);  // whence 0 start, 1 current, 2 end; -1
+long file_size(int handle);  // the open file's size in bytes; -1 on error
+// Reads or writes at a position without moving the handle's position: as
+// read_file and write_file otherwise (a write here is a write to the fault
+// plan).
+int read_at(int handle, long offset, void* buffer, int count);
+int write_at(int handle, long offset, const void* buffer, int count);
 bool close_file(int handle);
 bool flush_file(int handle);  // to the disk (fsync)
 bool delete_file(const char* dos_path);
@@ -191,6 +197,15 @@ bool rename_file(const char* old_dos_path, const char* new_dos_path);
 bool replace_file(const char* old_dos_path, const char* new_dos_path);
 bool flush_directory(const char* dos_path_of_a_file_in_it);
 bool file_exists(const char* dos_path);
+// Do two paths name one file (the same host file, however it is reached:
+// another spelling, another drive letter on the same folder)? False when
+// either does not exist.
+bool same_file(const char* dos_path_a, const char* dos_path_b);
+// Does the file exist with the read-only attribute (no write permission
+// for its owner on the host)?
+bool file_read_only(const char* dos_path);
+// Can the existing file be opened for reading? (Opened and closed at once.)
+bool file_readable(const char* dos_path);
 
 // Directory search over a wildcard with DOS "*" and "?" semantics on name and
 // extension; normal files only.
@@ -221,7 +236,9 @@ public:
     bool put(int ch);
     bool write(const char* text);
     bool seek(long offset);    // from the start
+    bool sync();               // what was written, to the disk (flush_file)
     bool close();              // false when a write or the close failed
+    bool failed() const { return failed_; }  // a read or write error so far
 private:
     friend Stream* open_stream(const char*, const char*);
     int handle_ = -1;
@@ -256,7 +273,8 @@ void reset();
 // A failed write with ENOSPC is a short write (nothing written, 0 returned,
 // nothing recorded); EIO records the write or read fault as a real one would.
 // A failed close still releases the handle.
-enum class FaultOp { create, write, flush, close, rename, remove, flush_directory };
+// open: opening an existing file (EACCES: one the host will not let us read).
+enum class FaultOp { create, write, flush, close, rename, remove, flush_directory, open, read };
 struct FaultPlan {
     FaultOp op = FaultOp::write;
     int nth = 1;

@@ -110,7 +110,7 @@ int save_return()
     while (!done) {
         if (redraw) draw_save_screen();
         redraw = false;
-        int key = screen_input(0, save_page);
+        int key = screen_input(0, save_page, true);
         switch (key) {
         case key::esc:
         case key::f10: done = true; break;

@@ -35,6 +35,7 @@ void main_menu(int first_key)
             draw_page(0, 1, 1);
             video.current_attribute = colours.attr_window_text;
             draw_page(0, 2, 1);
+            show_kept_message();
         }
         int choice;
         if (pending) {
@@ -86,6 +87,7 @@ void return_menu()
         draw_page(0, 1, 1);
         video.current_attribute = colours.attr_window_text;
         draw_page(0, 3, 1);
+        show_kept_message();
         keys.remembered_choice = 0;
         int choice = pick_choice(3);
         switch (choice) {

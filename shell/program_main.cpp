@@ -28,6 +28,7 @@ int program_main(int argc, char** argv)
     reset_forms_state();
     reset_return_file_state();
     shell.display_kind = options.mono ? 'M' : 'C';
+    shell.mono_requested = options.mono;
 
     const char* directory =
         options.dos_directory.empty() ? platform::default_dos_directory : options.dos_directory.c_str();

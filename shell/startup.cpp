@@ -63,9 +63,15 @@ void program_startup(const char* program_path)
     }
 
     reset_print_state();
+    // The file may lack lines: what it lacks keeps its default.
     platform::dos::Stream* options = platform::dos::open_stream("RE91.OPT", "r");
-    if (options) read_options(options);
-    else default_options();
+    if (options) {
+        default_settings();
+        read_options(options);
+    } else {
+        default_options();
+    }
+    if (shell.mono_requested) use_mono_for_this_run();
 
     remember_cursor_shape();
     cursor_off(1);

@@ -422,6 +422,8 @@ TEST_F(OptionsFile, FailedWriteLeavesTheOldFile) {
         {"write full disk", dos::FaultOp::write, ENOSPC},
         {"write fault", dos::FaultOp::write, EIO},
         {"close", dos::FaultOp::close, EIO},
+        {"flush to the disk", dos::FaultOp::flush, EIO},
+        {"rename", dos::FaultOp::rename, EIO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,6 +440,45 @@ TEST_F(OptionsFile, FailedWriteLeavesTheOldFile) {
 
     write_options();
     EXPECT_EQ(written_line('F'), "FY2YY");
+}
+
+// An options file that is there but could not be read holds settings the
+// run never saw: exit leaves it as it is.
+TEST_F(OptionsFile, UnreadableFileIsNotOverwrittenWithDefaults) {
+    write_host("NYTAX/RE91.OPT", "FY1NN\n");
+    const std::string kept = read_host("NYTAX/RE91.OPT");
+
+    // the host refuses to open it
+    default_options();
+    dos::FaultPlan refused;
+    refused.op = dos::FaultOp::open;
+    refused.error = EACCES;
+    refused.every_after = true;
+    dos::set_fault_plan(refused);
+    write_options();
+    dos::clear_fault_plan();
+    EXPECT_EQ(read_host("NYTAX/RE91.OPT"), kept);
+    EXPECT_FALSE(host_exists("NYTAX/RE91.$$$"));
+
+    // it opens, but reading it fails part-way
+    default_options();
+    dos::Stream* stream = dos::open_stream("RE91.OPT", "r");
+    ASSERT_NE(stream, nullptr);
+    dos::FaultPlan failing;
+    failing.op = dos::FaultOp::read;
+    failing.error = EIO;
+    dos::set_fault_plan(failing);
+    read_options(stream);
+    dos::clear_fault_plan();
+    write_options();
+    EXPECT_EQ(read_host("NYTAX/RE91.OPT"), kept);
+
+    // a file read whole is written back with the settings of the run
+    shell.options_unreadable = 0;
+    read_options(dos::open_stream("RE91.OPT", "r"));
+    settings.directory_sort = '3';
+    write_options();
+    EXPECT_EQ(written_line('F'), "FY3NN");
 }
 
 TEST_F(OptionsFile, WriteGoesToTheCurrentDirectory) {
