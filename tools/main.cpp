@@ -2,6 +2,7 @@
 //
 //   re91c --out DIR [--layout FILE] SOURCE...   (a SOURCE may be a folder)
 //   re91c --list FILE   (.S91, .P91, .DRV, .HP)
+//   re91c --mapping SOURCE OUT.inc
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -65,7 +66,8 @@ bool write_file(const fs::path& path, const std::string& bytes) {
 int usage() {
     std::fprintf(stderr,
                  "usage: re91c --out DIR [--layout FILE] [--names FILE] SOURCE...\n"
-                 "       re91c --list FILE  (a .S91, .P91, .DRV or .HP file)\n");
+                 "       re91c --list FILE  (a .S91, .P91, .DRV or .HP file)\n"
+                 "       re91c --mapping SOURCE OUT.inc\n");
     return 2;
 }
 
@@ -180,6 +182,7 @@ int compile(const std::string& out_dir, const std::string& layout_path, const st
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--list") return re91c::list_file(args[1]);
+    if (args.size() == 3 && args[0] == "--mapping") return re91c::compile_mapping(args[1], args[2]);
     std::string out_dir, layout, names;
     std::vector<std::string> sources;
     for (std::size_t i = 0; i < args.size(); ++i) {

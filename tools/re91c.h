@@ -148,6 +148,10 @@ std::string screen_layout_table(const std::vector<const Definition*>& screens);
 // Prints the records of a compiled file; returns the exit status.
 int list_file(const std::string& path);
 
+// The priming tables from their readable source into a C++ file of three
+// arrays; returns the exit status.
+int compile_mapping(const std::string& source, const std::string& output);
+
 }  // namespace re91c
 
 // ------------------------------------------------------------ printing data
