@@ -39,3 +39,18 @@ TEST(ScreenRowsE2E, TaxSummaryComesBackWhenTheMessageGoes)
     EXPECT_EQ(run.screens[0].text(24, 3, 10), "Calculat");
     EXPECT_EQ(run.screens[1].text(24, 4, 24), "TAX =         1533.00");
 }
+
+TEST(ScreenRowsE2E, WindowsLeaveNothingBehind)
+{
+    e2e::Session session;
+    // Help from the calculator: the form and the calculator come back whole.
+    e2e::RunResult help = session.run("11+<dump><F1><Esc><dump><Esc><Esc>Y<Esc>");
+    ASSERT_EQ(help.status, 0) << help.stderr_text;
+    ASSERT_GE(help.screens.size(), 2u);
+    EXPECT_EQ(help.screens[1].all(), help.screens[0].all());
+    // The list of all forms has no page number of the form under it.
+    e2e::RunResult list = session.run("11<F8><dump><Esc><Esc>Y<Esc>");
+    ASSERT_EQ(list.status, 0) << list.stderr_text;
+    EXPECT_TRUE(list.screens[0].contains("ALL TAX FORMS"));
+    EXPECT_EQ(list.screens[0].text(24, 66, 80), std::string(15, ' '));
+}
