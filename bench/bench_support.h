@@ -36,4 +36,15 @@ QueueBackend* install_queue_backend();
 // Resets every subsystem and runs the program's start-up.
 void start_program();
 
+// The resident return with every single-copy supporting form, two copies
+// each of the NYC and Yonkers earnings taxes, and statements on the main
+// form's lines up to the given number of list entries; recalculated, the
+// main form current.
+void build_resident_return(int entries);
+
+// Gives every line of every entry of the return in memory a value (texts
+// filled, amounts set), so that its file holds a record for each line;
+// recalculated after.
+void fill_every_line();
+
 }  // namespace bench

@@ -10,14 +10,41 @@ namespace {
 
 bool is_main_form(int n) { return n == 1 || n == 11 || n == 15; }
 
+// Each form's binding, looked up once: a calculation reads and writes
+// hundreds of lines for every entry of the return.
+struct FormFields {
+    bool known = false;
+    BoundFields bound{};
+};
+FormFields form_fields[form_count];
+
+const BoundFields* fields_of(int form)
+{
+    if (form < 1 || form >= form_count) return nullptr;
+    FormFields& f = form_fields[form];
+    if (!f.known) {
+        f.bound = bound_fields(form);
+        f.known = true;
+    }
+    return &f.bound;
+}
+
 // The field of a line and its size, or nullptr.
 uint8_t* field(int form, int line, std::size_t size)
 {
-    int offset = bound_offset(form, line);
+    const BoundFields* bound = fields_of(form);
+    if (!bound || line < 0 || line >= bound->lines) return nullptr;
+    int offset = bound->offset[line];
     if (offset < 0) return nullptr;
     std::size_t limit = is_main_form(form) ? main_values_size : work_area_size;
     if (static_cast<std::size_t>(offset) + size > limit) return nullptr;
     return (is_main_form(form) ? forms.main_values : forms.work_area) + offset;
+}
+
+char field_letter(int form, int line)
+{
+    const BoundFields* bound = fields_of(form);
+    return bound && line >= 0 && line < bound->lines ? bound->letter[line] : 0;
 }
 
 uint8_t* links_of(int form)
@@ -66,7 +93,7 @@ void set_count(int form, int line, int16_t value)
 // Text fields hold width characters and a NUL.
 static int text_width(int form, int line)
 {
-    return bound_letter(form, line) == 'A' ? bound_width(form, line) : 0;
+    return field_letter(form, line) == 'A' ? fields_of(form)->width[line] : 0;
 }
 
 const char* text(int form, int line)

@@ -131,8 +131,7 @@ Money next_year_standard_deduction(char status, char dependent)
     case '2':
     case '5': return 1080000;
     case '3': return 540000;
-    case '4': return 815000;
-    default: return 0;  // no filing status yet: nothing to deduct
+    default: return 815000;
     }
 }
 
@@ -141,7 +140,6 @@ float at_top_rate(Money taxable) { return single_product(static_cast<float>(taxa
 
 Money next_year_state_tax(Money income, Money taxable, char status)
 {
-    if (!filing_status_valid(status)) return 0;
     if (income < phase_in_floor) return compute_tax(taxable, '1', status);
     if (income > phase_in_ceiling) return round_to_dollars(truncate_to_int32(at_top_rate(taxable)));
     // Between the two the benefit of the lower brackets is taken back in
@@ -371,38 +369,43 @@ void calculate_next_year_estimate(int list_index)
 
     if (character(worksheet, transfer_box) == 'X') transfer_figures(main_form);
 
+    // Without a filing status the worksheet computes no tax, credit,
+    // deduction or exemption; what the user typed still counts. Every such
+    // figure passes through here.
+    bool calculable = filing_status_valid(status);
+    auto allowed = [calculable](Money computed) { return calculable ? computed : 0; };
+
     set(estimated_ny_agi, sum_amounts({get(business_income), get(wages),
                                        sum_amounts({difference(get(ny_modifications), get(income_adjustments)),
                                                     get(other_income)})}));
-    set(standard_deduction_line, next_year_standard_deduction(status, dependent));
-    set(itemized_adjustment_line, itemized_adjustment(status, get(estimated_ny_agi), get(itemized_deductions)));
+    set(standard_deduction_line, allowed(next_year_standard_deduction(status, dependent)));
+    set(itemized_adjustment_line,
+        allowed(itemized_adjustment(status, get(estimated_ny_agi), get(itemized_deductions))));
     set(itemized_after_adjustment, difference_not_below_zero(get(itemized_deductions), get(itemized_adjustment_line)));
     set(deduction, get(itemized_after_adjustment) >= get(standard_deduction_line) ? get(itemized_after_adjustment)
                                                                                    : get(standard_deduction_line));
     set(income_after_deduction, difference_not_below_zero(get(estimated_ny_agi), get(deduction)));
-    // Without a filing status nothing is deducted or taxed yet.
-    bool calculable = filing_status_valid(status);
     set(dependent_exemptions_line,
-        calculable ? amount_in_range(int64_t{count(worksheet, dependent_count)} * next_year_dependent_exemption)
-                   : 0);
+        allowed(amount_in_range(int64_t{count(worksheet, dependent_count)} * next_year_dependent_exemption)));
     set(taxable_income, difference_not_below_zero(get(income_after_deduction), get(dependent_exemptions_line)));
 
-    set(state_tax, next_year_state_tax(get(estimated_ny_agi), get(taxable_income), status));
-    compute(nyc_resident_tax, answered_yes(nyc_resident) ? compute_tax(get(taxable_income), '2', status) : 0);
-    if (!linked_line(nyc_nonresident_tax) && !calculable) set(nyc_nonresident_tax, 0);
-    if (!linked_line(nyc_nonresident_tax) && calculable && answered_yes(nyc_nonresident_answer))
-        set(nyc_nonresident_tax, nyc_earnings_tax());
+    set(state_tax, allowed(next_year_state_tax(get(estimated_ny_agi), get(taxable_income), status)));
+    compute(nyc_resident_tax,
+            allowed(answered_yes(nyc_resident) ? compute_tax(get(taxable_income), '2', status) : 0));
+    // Unanswered, the nonresident earnings tax is left as it stands.
+    if (!linked_line(nyc_nonresident_tax) && answered_yes(nyc_nonresident_answer))
+        set(nyc_nonresident_tax, allowed(nyc_earnings_tax()));
     set(city_taxes, sum_amounts({get(nyc_nonresident_tax), get(nyc_resident_tax)}));
 
     Money household_income = sum_amounts(
         {difference(get(business_income), get(income_adjustments)), get(wages), get(other_income)});
     int exemptions = count(worksheet, dependent_count) + (status == '2' ? 2 : 1);
-    compute(household_credit, state_household_credit(household_income, exemptions, status, dependent));
-    compute(nyc_household_credit,
-            city_household_credit(household_income, exemptions, status, dependent, main_char(mv::nyc_resident)));
+    compute(household_credit, allowed(state_household_credit(household_income, exemptions, status, dependent)));
+    compute(nyc_household_credit, allowed(city_household_credit(household_income, exemptions, status, dependent,
+                                                                main_char(mv::nyc_resident))));
     set(city_tax_after_credit, difference_not_below_zero(get(city_taxes), get(nyc_household_credit)));
 
-    set(care_credit, percent_of(get(care_credit_base), care_credit_rate));
+    set(care_credit, allowed(percent_of(get(care_credit_base), care_credit_rate)));
     set(state_credits, sum_amounts({get(care_credit), get(household_credit)}));
     set(state_tax_after_credits, difference_not_below_zero(get(state_tax), get(state_credits)));
     if (main_form == nonresident_form)
@@ -414,11 +417,10 @@ void calculate_next_year_estimate(int list_index)
     set(city_after_credits, difference_not_below_zero(get(city_total), get(attachment_city_credits)));
     set(state_after_property_credit, difference_not_below_zero(get(state_after_credits), get(property_tax_credit)));
 
-    compute(yonkers_surcharge, calculable && answered_yes(yonkers_resident)
-                                   ? percent_of(get(state_after_property_credit), yonkers_surcharge_rate)
-                                   : 0);
-    compute(yonkers_nonresident_tax,
-            calculable && answered_yes(yonkers_nonresident_answer) ? yonkers_earnings_tax() : 0);
+    compute(yonkers_surcharge, allowed(answered_yes(yonkers_resident)
+                                           ? percent_of(get(state_after_property_credit), yonkers_surcharge_rate)
+                                           : 0));
+    compute(yonkers_nonresident_tax, allowed(answered_yes(yonkers_nonresident_answer) ? yonkers_earnings_tax() : 0));
     set(yonkers_total, sum_amounts({get(yonkers_surcharge), get(yonkers_nonresident_tax)}));
     set(estimated_state, get(state_after_property_credit));
     set(estimated_city, get(city_after_credits));

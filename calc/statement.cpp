@@ -55,11 +55,13 @@ void calculate_statement(int list_index)
     if (parent < 0) return;
     int parent_form = entry.parent_form;
     int parent_line = entry.parent_line;
-    activate_form(parent_form);
+    // The parent's value goes through the value binding: its record is made
+    // current, its definition need not be resident.
+    select_form(parent_form);
     select_copy(parent_form, parent);
     // The parent line takes the total whatever its link byte says: the
     // link byte is what ties it to this statement.
     if (holds_amount(parent_form, parent_line)) set_amount(parent_form, parent_line, value);
-    activate_form(statement);
+    select_form(statement);
     select_copy(statement, list_index);
 }

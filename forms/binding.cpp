@@ -196,3 +196,10 @@ int bound_width(int n, int line)
     if (n < 1 || n >= form_count || line < 0 || line >= layout.lines[n]) return 0;
     return layout.width[n][line];
 }
+
+BoundFields bound_fields(int n)
+{
+    if (!layout.built) build_layout();
+    if (n < 1 || n >= form_count) return BoundFields{layout.offset[0], layout.letter[0], layout.width[0], 0};
+    return BoundFields{layout.offset[n], layout.letter[n], layout.width[n], layout.lines[n]};
+}

@@ -1,5 +1,9 @@
 // Copies of a form: which copy's values are in the form's value record, the
 // temporary work file where the other copies wait, and walking the list.
+// A copy goes to or comes from the work file in one positioned write or
+// read of its values and link bytes together.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "forms/forms.h"
@@ -37,30 +41,117 @@ int link_count(int n)
     return entry.page_first_line[entry.page_count + 1];
 }
 
+using WorkFileImage = FormsState::WorkFileImage;
+
+// Makes form n's record and link bytes current for a copy to go to or come
+// from the work file. Their sizes come from the form table once the
+// definition has been read, so a definition that is parked stays parked;
+// one never read is made resident (and fails when it cannot be loaded).
+bool make_record_current(int n)
+{
+    const FormEntry& entry = forms.form_table[n];
+    if (entry.def_offset != 0 && forms.resident_form != n && entry.park_line_defs.used) {
+        select_form(n);
+        return true;
+    }
+    return activate_form(n) != 0;
+}
+
+// The current value record and link bytes of form n side by side, as a
+// record of the work file holds them; their number of bytes, 0 when they do
+// not fit.
+int gather_record(int n, uint8_t* out)
+{
+    const int size = forms.value_record_size;
+    const int links = link_count(n);
+    if (size + links > static_cast<int>(sizeof(WorkFileImage::bytes)) || !forms.value_record) return 0;
+    std::memcpy(out, forms.value_record, static_cast<std::size_t>(size));
+    std::memcpy(out + size, forms.line_links, static_cast<std::size_t>(links));
+    return size + links;
+}
+
+// Remembers what the work file holds (or, for a copy never written, what
+// clearing gives) for form n's current copy.
+void remember_image(int n, int32_t position, const uint8_t* bytes, int size)
+{
+    WorkFileImage& image = forms.work_images[n];
+    if (bytes != image.bytes) std::memcpy(image.bytes, bytes, static_cast<std::size_t>(size));
+    image.position = position;
+    image.size = static_cast<uint16_t>(size);
+    image.valid = true;
+}
+
 }  // namespace
 
+// A copy never written comes back by clearing: while its bytes are those
+// clearing gives, it need not be written.
+void remember_cleared_values(int n)
+{
+    if (n < 2 || n >= form_count || n == 11 || n == 15) return;
+    if (forms.current_form != n || forms.work_area_form != n || forms.form_table[n].max_copies <= 1)
+        return;
+    uint8_t record[sizeof(WorkFileImage::bytes)];
+    int total = gather_record(n, record);
+    if (total > 0) remember_image(n, -1, record, total);
+}
+
+void forget_work_file_images()
+{
+    for (WorkFileImage& image : forms.work_images) image.valid = false;
+    forms.work_file_room.known = false;
+}
+
+// A copy whose bytes are those its work-file record (or its clearing)
+// already gives back is not written again; the free-space test is made
+// only when the file grows, the one time it can run out.
 int save_copy(int k)
 {
     if (k < 0 || k >= max_return_forms) return 0;
     ReturnForm& copy = return_list.list[k];
+    const int n = copy.form;
+    if (n < 1 || n >= form_count) return work_file_failed(-1);
+    if (!make_record_current(n)) return work_file_failed(-1);
+    uint8_t record[sizeof(WorkFileImage::bytes)];
+    const int total = gather_record(n, record);
+    if (total == 0) return work_file_failed(-1);
+    WorkFileImage& image = forms.work_images[n];
+    if (image.valid && image.position == copy.work_file_pos && image.size == total &&
+        std::memcmp(image.bytes, record, static_cast<std::size_t>(total)) == 0)
+        return 1;
+
+    image.valid = false;
     int handle = open_work_file();
-    if (handle < 0 || disk_free(shell.work_file_name[0]) < work_file_free_limit)
-        return work_file_failed(handle);
-    if (!activate_form(copy.form)) return work_file_failed(handle);
-    long position;
-    if (copy.work_file_pos == -1) {
-        position = platform::dos::seek_file(handle, 0, 2);
-        if (position < 0) return work_file_failed(handle);
+    if (handle < 0) return work_file_failed(handle);
+    FormsState::WorkFileRoom& room = forms.work_file_room;
+    long position = copy.work_file_pos;
+    const bool appending = position == -1;
+    if (appending) {
+        // The drive is asked again once what it last said, less what the
+        // file has grown since, no longer clears the limit.
+        if (!room.known || room.drive_free < work_file_free_limit) {
+            room.known = false;
+            room.drive_free = disk_free(shell.work_file_name[0]);
+            if (room.drive_free < work_file_free_limit) return work_file_failed(handle);
+            room.end = platform::dos::file_size(handle);
+            if (room.end < 0) return work_file_failed(handle);
+            room.known = true;
+        }
+        position = room.end;
+        if (position > INT32_MAX) return work_file_failed(handle);
         copy.work_file_pos = static_cast<int32_t>(position);
-    } else if (platform::dos::seek_file(handle, copy.work_file_pos, 0) < 0) {
+    }
+    if (platform::dos::write_at(handle, position, record, total) != total) {
+        room.known = false;
         return work_file_failed(handle);
     }
-    int size = forms.value_record_size;
-    int links = link_count(copy.form);
-    if (platform::dos::write_file(handle, forms.value_record, size) != size ||
-        platform::dos::write_file(handle, forms.line_links, links) != links)
-        return work_file_failed(handle);
+    if (appending) {
+        room.end += total;
+        room.drive_free -= total;
+    } else if (position + total > room.end) {
+        room.known = false;  // a record rewritten past the end seen: ask again
+    }
     close_work_file(handle);
+    remember_image(n, copy.work_file_pos, record, total);
     return 1;
 }
 
@@ -68,16 +159,28 @@ int load_copy(int k)
 {
     if (k < 0 || k >= max_return_forms) return 0;
     ReturnForm& copy = return_list.list[k];
+    const int n = copy.form;
     int handle = open_work_file();
     if (handle < 0) return work_file_failed(handle);
-    if (platform::dos::seek_file(handle, copy.work_file_pos, 0) < 0) return work_file_failed(handle);
-    if (!activate_form(copy.form)) return work_file_failed(handle);
-    int size = forms.value_record_size;
-    int links = link_count(copy.form);
-    if (platform::dos::read_file(handle, forms.value_record, size) != size ||
-        platform::dos::read_file(handle, forms.line_links, links) != links)
+    if (copy.work_file_pos < 0) return work_file_failed(handle);
+    if (n < 1 || n >= form_count || !make_record_current(n)) return work_file_failed(handle);
+    forms.work_images[n].valid = false;
+    const int size = forms.value_record_size;
+    const int links = link_count(n);
+    const int total = size + links;
+    if (total > static_cast<int>(sizeof(WorkFileImage::bytes)) || !forms.value_record)
         return work_file_failed(handle);
+    uint8_t* bytes = forms.work_images[n].bytes;
+    int got = platform::dos::read_at(handle, copy.work_file_pos, bytes, total);
+    // What was read is in place even when it came up short, as a read
+    // straight into the record would leave it.
+    if (got > 0) {
+        std::memcpy(forms.value_record, bytes, static_cast<std::size_t>(std::min(got, size)));
+        if (got > size) std::memcpy(forms.line_links, bytes + size, static_cast<std::size_t>(got - size));
+    }
+    if (got != total) return work_file_failed(handle);
     close_work_file(handle);
+    remember_image(n, copy.work_file_pos, bytes, total);
     return 1;
 }
 

@@ -92,7 +92,7 @@ void delete_marked()
     for (int row = 0; row < count; ++row)
         if (form_lists.row_marks[row] == '+') marked = true;
     if (!marked) return;
-    if (!ask_yes_no("Are you sure you want to delete tax form(s)?")) return;
+    if (!ask_yes_no("Are you sure you want to delete tax form(s)?", true)) return;
     bool deleted = false;
     for (int row = 1; row < count; ++row) {
         int k = form_lists.form_list[row];
@@ -111,8 +111,14 @@ void delete_marked()
 void delete_entry(int k)
 {
     if (k <= 0 || k > return_list.last_form_index || entry_free(k)) return;
+    // Entries on the way down from the first deleted one: a return whose
+    // forms name each other as parents (a damaged file) must not send the
+    // deletion round the loop for ever.
+    static bool being_deleted[max_return_forms];
+    if (being_deleted[k]) return;
+    being_deleted[k] = true;
     for (int i = 1; i <= return_list.last_form_index; ++i) {
-        if (i == k || entry_free(i)) continue;
+        if (i == k || entry_free(i) || being_deleted[i]) continue;
         const ReturnForm& child = return_list.list[i];
         if (child.parent_form == return_list.list[k].form &&
             child.parent_copy == return_list.list[k].copy_number)
@@ -129,19 +135,27 @@ void delete_entry(int k)
     select_copy(f, k);
     clear_form_values(f);
 
-    activate_form(p);
-    select_copy(p, pe);
-    clear_fed_lines(l1, l2);
+    // The parent may be gone already when the forms named each other.
+    const bool parent_there = pe >= 0 && pe <= return_list.last_form_index && !entry_free(pe) &&
+                              return_list.list[pe].form == p;
+    if (parent_there) {
+        activate_form(p);
+        select_copy(p, pe);
+        clear_fed_lines(l1, l2);
+    }
     unlink_copy(k);
-    select_form(p);
-    forms.line_links[l1] = 0;
-    forms.line_links[l2] = 0;
+    if (parent_there) {
+        select_form(p);
+        forms.line_links[l1] = 0;
+        forms.line_links[l2] = 0;
+    }
     FormEntry& table = forms.form_table[f];
     if (table.copy_count > 0) --table.copy_count;
 
     activate_form(f);
     select_copy(f, table.first_copy);
     return_list.list[k].form = 0;
+    being_deleted[k] = false;
 }
 
 void unlink_copy(int k)

@@ -204,7 +204,7 @@ EditorStep leave_editor(EditorLevel& level)
     recalculate_chain(level.entry);
     describe_copy(level.form, level.entry);
     if (!is_main_form(level.form) || shell.return_saved == 1) return EditorStep::leave;
-    if (ask_yes_no("OK to quit without saving tax return?")) {
+    if (ask_yes_no("OK to quit without saving tax return?", true)) {
         clear_message_line();
         return EditorStep::leave;
     }

@@ -3,6 +3,7 @@
 #include "calc/calc.h"
 #include "forms/editor_state.h"
 #include "forms/forms.h"
+#include "print/print.h"
 #include "import/import.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
@@ -248,9 +249,12 @@ void editor_file_manager(EditorLevel& level)
     activate_form(level.form);
 }
 
-// Printing, priming and the setup menu are reached from here once they
-// exist; until then their keys only redraw.
-void editor_print(EditorLevel& level) { activate_form(level.form); }
+void editor_print(EditorLevel& level)
+{
+    print_from_editor();
+    activate_form(level.form);
+}
+
 void editor_prime(EditorLevel& level)
 {
     prime_from_federal();

@@ -27,4 +27,5 @@ void clear_form_values(int n)
     }
     if ((n == 1 || n == 11 || n == 15) && lines > 18 && forms.line_defs[18].value)
         *static_cast<char*>(forms.line_defs[18].value) = '1';
+    remember_cleared_values(n);
 }

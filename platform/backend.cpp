@@ -41,6 +41,11 @@ bool key_waiting() {
     return b != nullptr && b->key_waiting(page());
 }
 
+bool key_waiting_while_busy() {
+    Backend* b = backend();
+    return b != nullptr && b->key_waiting_while_busy(page());
+}
+
 int read_key_byte() {
     Backend* b = backend();
     if (b == nullptr) no_keyboard();

@@ -54,6 +54,10 @@ struct KeyQueue {
 struct ScriptStep {
     keys::KeyEvent key;
     bool dump = false;
+    // >= 0: an "<Esc-job>" token, an Esc that only a busy check
+    // (key_waiting_while_busy) sees, after this many busy checks that find
+    // nothing. A wait for a key passes over it.
+    long busy = -1;
 };
 
 struct ScriptError {
@@ -64,7 +68,8 @@ struct ScriptError {
 
 // Every character is its own key (a UTF-8 character its code page 437
 // byte); line feeds and carriage returns are ignored; "<<" is "<";
-// "<Name>" is a named key; "<dump>" asks for a dump.
+// "<Name>" is a named key; "<dump>" asks for a dump; "<Esc-job>" and
+// "<Esc-job:N>" are Esc for the Nth busy check (the first when N is left out).
 bool parse_key_script(const std::string& text, std::vector<ScriptStep>& steps, ScriptError& error);
 
 // --------------------------------------------------------------- headless
@@ -83,6 +88,7 @@ public:
     HeadlessBackend(std::vector<ScriptStep> script, bool attrs, Sink sink, OutOfKeys out_of_keys);
 
     bool key_waiting(const VideoPage& page) override;
+    bool key_waiting_while_busy(const VideoPage& page) override;
     int read_key_byte(const VideoPage& page) override;
     void idle(const VideoPage& page) override;
     uint16_t shift_flags() override { return 0; }

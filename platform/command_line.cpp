@@ -26,6 +26,7 @@ constexpr char usage_text[] =
     "  --keys FILE                keystrokes come from FILE; nothing is drawn on a terminal\n"
     "  --screen FILE              where screen dumps are written (default: standard output)\n"
     "  --screen-attrs             each screen dump also carries the attributes\n"
+    "  --printer LPTn=SINK        map printer port n (1 to 4) to FILE, |COMMAND or a device\n"
     "  --help, --version\n";
 
 bool is_directory(const std::string& path) {
@@ -137,7 +138,7 @@ int parse_command_line(int argc, char** argv, Options& out, bool& exit_now) {
             has_value = true;
         }
         const bool takes_value = name == "--drive" || name == "--dir" || name == "--clock" ||
-                                 name == "--keys" || name == "--screen";
+                                 name == "--keys" || name == "--screen" || name == "--printer";
         if (takes_value && !has_value) {
             if (i + 1 >= argc) {
                 exit_now = true;
@@ -177,6 +178,21 @@ int parse_command_line(int argc, char** argv, Options& out, bool& exit_now) {
                 return usage_error("--drive: no directory %s", dir);
             }
             out.drives.push_back(DriveMapping{letter, absolute_directory(dir)});
+        } else if (name == "--printer") {
+            const std::string port = upper(value.substr(0, 4));
+            if (value.size() < 5 || port.compare(0, 3, "LPT") != 0 || port[3] < '1' ||
+                port[3] > '4' || value[4] != '=') {
+                exit_now = true;
+                return usage_error("--printer wants LPTn=SINK with n 1 to 4, not %s", value);
+            }
+            const int number = port[3] - '1';
+            const std::string sink = value.substr(5);
+            std::string error;
+            if (!sink.empty() && !printer::make_sink(sink, error)) {
+                exit_now = true;
+                return usage_error("--printer: %s", error);
+            }
+            out.printers.push_back(PrinterMapping{number, sink});
         } else if (name == "--dir") {
             if (!valid_dos_directory(value)) {
                 exit_now = true;
@@ -229,6 +245,18 @@ bool start(const Options& options) {
     }
     for (const DriveMapping& mapping : options.drives) dos::map_drive(mapping.letter, mapping.host);
 
+    for (int port = 0; port < printer::port_count; ++port) {
+        std::string error;
+        printer::map_port(port, printer::default_port_sinks[port], error);
+    }
+    for (const PrinterMapping& mapping : options.printers) {
+        std::string error;
+        if (!printer::map_port(mapping.port, mapping.sink, error)) {
+            std::fprintf(stderr, "re91: --printer LPT%d: %s\n", mapping.port + 1, error.c_str());
+            return false;
+        }
+    }
+
     if (!options.clock.empty()) {
         DosDate date{};
         DosTime time{};
@@ -240,8 +268,11 @@ bool start(const Options& options) {
         set_fixed_clock(true, date, time);
     }
 
-    std::unique_ptr<Backend> b =
-        options.keys_file.empty() ? make_terminal_backend() : make_headless_backend(options);
+    // Without a screen the backend is an empty key script: a question the
+    // program would ask throws KeysExhausted instead of waiting.
+    std::unique_ptr<Backend> b = options.no_screen           ? make_script_backend("")
+                                 : options.keys_file.empty() ? make_terminal_backend()
+                                                             : make_headless_backend(options);
     if (!b) return false;
     set_backend(std::move(b));
     return true;

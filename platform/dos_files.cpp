@@ -53,7 +53,7 @@ static int open_existing(const Resolved& where, int mode) {
     int flags = open_flags(mode);
     if (flags < 0 || where.host_leaf.empty() || !host_is_file(where.host)) return -1;
     if (!handle_free()) return -1;
-    int fd = ::open(where.host.c_str(), flags | O_CLOEXEC);
+    int fd = fault_hits(FaultOp::open) ? -1 : ::open(where.host.c_str(), flags | O_CLOEXEC);
     if (fd < 0) {
         record_host_error(errno, mode != open_read);
         return -1;
@@ -68,7 +68,10 @@ int open_file(const char* dos_path, int mode) {
 }
 
 // Creates (or with truncate, empties) the leaf. A new file gets the
-// upper-case DOS name; an existing one keeps its host name.
+// upper-case DOS name; an existing one keeps its host name. Never through
+// a symbolic link: a new file must not exist under that name (a link
+// planted there, even one leading outside the drive, makes the create
+// fail), and an existing one must not be a link.
 static int create_leaf(const Resolved& where, bool truncate) {
     if (where.leaf.empty() || !valid_dos_name(where.leaf)) return -1;
     if (!where.host_leaf.empty() && !host_is_file(where.host)) return -1;  // a directory
@@ -77,7 +80,9 @@ static int create_leaf(const Resolved& where, bool truncate) {
         record_host_error(errno, true);
         return -1;
     }
-    int flags = O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    if (where.host_leaf.empty()) flags |= O_EXCL;
+    else if (truncate) flags |= O_TRUNC;
     int fd = ::open(where.host.c_str(), flags, 0666);
     if (fd < 0) {
         record_host_error(errno, true);
@@ -102,6 +107,10 @@ int open_or_create(const char* dos_path) {
 int read_file(int handle, void* buffer, int count) {
     OpenFile* file = file_of(handle);
     if (file == nullptr || buffer == nullptr || count < 0 || file->mode == open_write) return -1;
+    if (fault_hits(FaultOp::read)) {
+        record_host_error(errno, false);
+        return -1;
+    }
     int total = 0;
     char* out = static_cast<char*>(buffer);
     while (total < count) {
@@ -152,6 +161,61 @@ long seek_file(int handle, long offset, int whence) {
     off_t at = ::lseek(file->fd, static_cast<off_t>(offset), how);
     if (at < 0 || at > LONG_MAX) return -1;
     return static_cast<long>(at);
+}
+
+int read_at(int handle, long offset, void* buffer, int count) {
+    OpenFile* file = file_of(handle);
+    if (file == nullptr || buffer == nullptr || count < 0 || offset < 0 || file->mode == open_write)
+        return -1;
+    int total = 0;
+    char* out = static_cast<char*>(buffer);
+    while (total < count) {
+        ssize_t got = ::pread(file->fd, out + total, static_cast<std::size_t>(count - total),
+                              static_cast<off_t>(offset) + total);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            record_host_error(errno, false);
+            return -1;
+        }
+        if (got == 0) break;
+        total += static_cast<int>(got);
+    }
+    return total;
+}
+
+int write_at(int handle, long offset, const void* buffer, int count) {
+    OpenFile* file = file_of(handle);
+    if (file == nullptr || buffer == nullptr || count < 0 || offset < 0 || file->mode == open_read)
+        return -1;
+    if (count == 0) return 0;
+    if (fault_hits(FaultOp::write)) {
+        if (errno == ENOSPC) return 0;
+        record_host_error(errno, true);
+        return -1;
+    }
+    int total = 0;
+    const char* in = static_cast<const char*>(buffer);
+    while (total < count) {
+        ssize_t put = ::pwrite(file->fd, in + total, static_cast<std::size_t>(count - total),
+                               static_cast<off_t>(offset) + total);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ENOSPC || errno == EDQUOT) break;  // a full disk: a short write
+            record_host_error(errno, true);
+            return -1;
+        }
+        if (put == 0) break;
+        total += static_cast<int>(put);
+    }
+    return total;
+}
+
+long file_size(int handle) {
+    OpenFile* file = file_of(handle);
+    if (file == nullptr) return -1;
+    struct stat info;
+    if (::fstat(file->fd, &info) != 0 || info.st_size < 0 || info.st_size > LONG_MAX) return -1;
+    return static_cast<long>(info.st_size);
 }
 
 bool close_file(int handle) {
@@ -250,21 +314,44 @@ bool flush_directory(const char* dos_path_of_a_file_in_it) {
     return synced;
 }
 
+bool same_file(const char* dos_path_a, const char* dos_path_b) {
+    Resolved a;
+    Resolved b;
+    if (resolve(dos_path_a, a, false, EntryKind::file) != ResolveError::none) return false;
+    if (resolve(dos_path_b, b, false, EntryKind::file) != ResolveError::none) return false;
+    if (a.host_leaf.empty() || b.host_leaf.empty()) return false;
+    struct stat info_a;
+    struct stat info_b;
+    if (::stat(a.host.c_str(), &info_a) != 0 || ::stat(b.host.c_str(), &info_b) != 0) return false;
+    return info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+}
+
+// The DOS read-only attribute is the host's owner write permission.
+bool file_read_only(const char* dos_path) {
+    Resolved where;
+    if (resolve(dos_path, where, true, EntryKind::file) != ResolveError::none) return false;
+    if (where.host_leaf.empty()) return false;
+    struct stat info;
+    return ::stat(where.host.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+bool file_readable(const char* dos_path) {
+    Resolved where;
+    if (resolve(dos_path, where, true, EntryKind::file) != ResolveError::none) return false;
+    if (where.host_leaf.empty() || !host_is_file(where.host)) return false;
+    int fd = fault_hits(FaultOp::open) ? -1 : ::open(where.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        record_host_error(errno, false);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 bool file_exists(const char* dos_path) {
     Resolved where;
     if (resolve(dos_path, where, true, EntryKind::file) != ResolveError::none) return false;
     return !where.host_leaf.empty() && host_is_file(where.host);
-}
-
-bool same_file(const char* dos_path_a, const char* dos_path_b) {
-    Resolved a, b;
-    if (resolve(dos_path_a, a, false, EntryKind::file) != ResolveError::none ||
-        resolve(dos_path_b, b, false, EntryKind::file) != ResolveError::none)
-        return false;
-    if (a.host_leaf.empty() || b.host_leaf.empty()) return false;
-    struct stat sa {}, sb {};
-    if (::stat(a.host.c_str(), &sa) != 0 || ::stat(b.host.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace platform::dos

@@ -91,9 +91,14 @@ enum class EntryKind { any, directory, file };
 ResolveError resolve(const char* dos_path, Resolved& out, bool record,
                      EntryKind leaf_kind = EntryKind::any);
 // The host entry of a directory, of the given kind, that matches a DOS name
-// ignoring case. Empty when there is none.
-std::string match_host_entry(const std::string& host_directory, const std::string& name,
-                             EntryKind kind);
+// ignoring case. Empty when there is none. Links that lead out of the
+// drive's root are passed over.
+std::string match_host_entry(const std::string& root, const std::string& host_directory,
+                             const std::string& name, EntryKind kind);
+// False when the host entry is a symbolic link whose target is not inside
+// the drive's root (or does not exist). dirent_type is the type a directory
+// read gave (DT_UNKNOWN when none).
+bool inside_drive(const std::string& root, const std::string& host, unsigned char dirent_type);
 bool host_is_directory(const std::string& host);
 bool host_is_file(const std::string& host);
 

@@ -8,6 +8,14 @@
 // smallest, always wins), counting only entries of the kind the operation
 // wants: a directory on the way down, a file to open. "." and ".." never
 // climb above a drive's root.
+//
+// The program reads and writes only inside its mapped folders: a symbolic
+// link whose target lies outside its drive's folder (or nowhere) is not
+// seen at all, so no lookup, listing, open or rename goes through it; a link
+// that stays inside is followed. Creating never goes through a link (see
+// the file handles).
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -60,8 +68,29 @@ bool host_is_file(const std::string& host) {
     return ::stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string match_host_entry(const std::string& host_directory, const std::string& name,
-                             EntryKind kind) {
+static std::string real_path(const std::string& host) {
+    char resolved[PATH_MAX];
+    if (::realpath(host.c_str(), resolved) == nullptr) return {};
+    return resolved;
+}
+
+bool inside_drive(const std::string& root, const std::string& host, unsigned char dirent_type) {
+    if (dirent_type != DT_LNK && dirent_type != DT_UNKNOWN) return true;
+    struct stat info;
+    if (::lstat(host.c_str(), &info) != 0) return false;
+    if (!S_ISLNK(info.st_mode)) return true;
+    // Every directory above was checked on the way down, so only this
+    // link's whole target counts.
+    std::string target = real_path(host);
+    std::string top = real_path(root);
+    if (target.empty() || top.empty()) return false;
+    if (top == "/") return true;
+    return target == top || (target.size() > top.size() && target.compare(0, top.size(), top) == 0 &&
+                             target[top.size()] == '/');
+}
+
+std::string match_host_entry(const std::string& root, const std::string& host_directory,
+                             const std::string& name, EntryKind kind) {
     DIR* dir = ::opendir(host_directory.c_str());
     if (dir == nullptr) return {};
     std::string best;
@@ -70,6 +99,7 @@ std::string match_host_entry(const std::string& host_directory, const std::strin
         if (candidate == "." || candidate == "..") continue;
         if (!same_name(candidate, name)) continue;
         std::string host = host_directory + "/" + candidate;
+        if (!inside_drive(root, host, entry->d_type)) continue;
         if (kind == EntryKind::directory && !host_is_directory(host)) continue;
         if (kind == EntryKind::file && !host_is_file(host)) continue;
         if (best.empty() || candidate < best) best = candidate;
@@ -141,7 +171,7 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record, EntryKind
         }
         std::string directory = root;
         for (const std::string& h : host_parts) directory += "/" + h;
-        std::string match = match_host_entry(directory, canonical_name(part), EntryKind::directory);
+        std::string match = match_host_entry(root, directory, canonical_name(part), EntryKind::directory);
         if (match.empty()) return ResolveError::path_not_found;
         dos_parts.push_back(canonical_name(part));
         host_parts.push_back(match);
@@ -155,7 +185,7 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record, EntryKind
         out.host = out.host_directory;
         return ResolveError::none;
     }
-    out.host_leaf = match_host_entry(out.host_directory, leaf, leaf_kind);
+    out.host_leaf = match_host_entry(root, out.host_directory, leaf, leaf_kind);
     out.host = out.host_directory + "/" + (out.host_leaf.empty() ? leaf : out.host_leaf);
     return ResolveError::none;
 }

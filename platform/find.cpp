@@ -86,7 +86,12 @@ bool find_first(const char* dos_pattern, FindData& out, FindState& state_out) {
     DIR* dir = ::opendir(where.host_directory.c_str());
     if (dir == nullptr) return false;
     std::vector<std::string> names;
-    while (struct dirent* entry = ::readdir(dir)) names.push_back(entry->d_name);
+    const std::string& root = state().drive_host[where.drive];
+    while (struct dirent* entry = ::readdir(dir)) {
+        // A link that leads out of the drive is not listed.
+        if (!inside_drive(root, where.host_directory + "/" + entry->d_name, entry->d_type)) continue;
+        names.push_back(entry->d_name);
+    }
     ::closedir(dir);
     // Byte-wise order puts the file the program opens first among files
     // whose names differ only in case; the later ones are skipped.

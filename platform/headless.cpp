@@ -18,8 +18,8 @@ using keys::KeyEvent;
 using keys::char_key;
 using keys::scan_key;
 
-// The longest name between angle brackets ("Alt-equals").
-constexpr std::size_t max_key_name = 16;
+// The longest name between angle brackets ("Esc-job:" and a count).
+constexpr std::size_t max_key_name = 24;
 
 struct NamedKey {
     const char* name;
@@ -66,6 +66,23 @@ bool lookup_name(const std::string& name, ScriptStep& step) {
     step = ScriptStep{};
     if (same_name(name, "dump")) {
         step.dump = true;
+        return true;
+    }
+    // <Esc-job> and <Esc-job:N>, N from 1.
+    if (name.size() >= 7 && same_name(name.substr(0, 7), "Esc-job")) {
+        step.key = char_key(27);
+        if (name.size() == 7) {
+            step.busy = 0;
+            return true;
+        }
+        if (name[7] != ':' || name.size() == 8) return false;
+        long n = 0;
+        for (std::size_t i = 8; i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9') return false;
+            n = n * 10 + (name[i] - '0');
+        }
+        if (n < 1) return false;
+        step.busy = n - 1;
         return true;
     }
     for (const NamedKey& k : named_keys) {
@@ -176,7 +193,7 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, bool attrs, Sin
 
 bool HeadlessBackend::keys_left() const {
     for (std::size_t i = next_; i < script_.size(); ++i)
-        if (!script_[i].dump) return true;
+        if (!script_[i].dump && script_[i].busy < 0) return true;
     return false;
 }
 
@@ -185,11 +202,33 @@ void HeadlessBackend::write_dump(const VideoPage& page) {
     if (sink_) sink_(page_dump(page, screens_, attrs_));
 }
 
+// At a wait for a key: the dumps due now are written, and an <Esc-job>
+// that no busy check took is passed over.
 void HeadlessBackend::write_pending_dumps(const VideoPage& page) {
-    while (next_ < script_.size() && script_[next_].dump) {
+    while (next_ < script_.size() && (script_[next_].dump || script_[next_].busy >= 0)) {
+        if (script_[next_].dump) write_dump(page);
+        ++next_;
+    }
+}
+
+// A busy check sees only an <Esc-job> that comes next (after dumps, which
+// are then written: they show the screen of the work in progress).
+bool HeadlessBackend::key_waiting_while_busy(const VideoPage& page) {
+    if (!queue_.empty()) return true;
+    std::size_t at = next_;
+    while (at < script_.size() && script_[at].dump) ++at;
+    if (at >= script_.size() || script_[at].busy < 0) return false;
+    if (script_[at].busy > 0) {
+        --script_[at].busy;
+        return false;
+    }
+    while (next_ < at) {
         write_dump(page);
         ++next_;
     }
+    ++next_;
+    queue_.push(char_key(27));
+    return true;
 }
 
 void HeadlessBackend::run_out(const VideoPage& page) {

@@ -43,6 +43,10 @@ VideoPage& page();
 // The DOS console: a key is a character byte, or 0 followed by a PC scan code
 // on the next read.
 bool key_waiting();   // is a key byte waiting? (shows the frame; never blocks)
+// The check a long piece of work (a print job) makes between its steps: is
+// a key waiting? Never blocks. A headless script answers it only with its
+// "<Esc-job>" tokens; every other key waits for the program's next wait.
+bool key_waiting_while_busy();
 int read_key_byte();  // the next key byte; blocks until there is one
 void idle();          // the program has nothing to do until a key comes
 uint16_t shift_flags();  // BIOS shift flags (bit 5 Num Lock, bit 6 Caps Lock); 0 where unknown
@@ -56,6 +60,7 @@ class Backend {
 public:
     virtual ~Backend() = default;
     virtual bool key_waiting(const VideoPage& page) = 0;
+    virtual bool key_waiting_while_busy(const VideoPage& page) { return key_waiting(page); }
     virtual int read_key_byte(const VideoPage& page) = 0;
     virtual void idle(const VideoPage& page) = 0;
     virtual uint16_t shift_flags() = 0;
@@ -86,11 +91,21 @@ std::unique_ptr<Backend> make_script_backend(const std::string& script,
 // Ends the process through the backend: finish(status) then exit(status).
 [[noreturn]] void terminate(int status);
 
+// Run once, outside the signal handler, when SIGTERM or SIGHUP asks the
+// program to end (or the terminal goes away) while it waits for a key: the
+// program keeps what it must, then the process ends as the signal ends it.
+void set_termination_hook(void (*hook)());
+
 // ------------------------------------------------------------------- options
 
 struct DriveMapping {
     char letter;       // 'A' to 'Z'
     std::string host;  // host directory; empty = unmapped
+};
+
+struct PrinterMapping {
+    int port;          // 0 to 3 for LPT1 to LPT4
+    std::string sink;  // empty = unmapped
 };
 
 struct Options {
@@ -102,6 +117,8 @@ struct Options {
     std::string screen_file;           // --screen FILE; empty = standard output
     bool screen_attrs = false;         // --screen-attrs
     std::string first_key;             // the first non-option argument
+    std::vector<PrinterMapping> printers;  // --printer LPTn=SINK, applied over the defaults
+    bool no_screen = false;            // batch commands: nothing drawn, no key ever read
 };
 
 // Parses the command line. On --help or --version prints and returns 0 with
@@ -170,6 +187,12 @@ int open_or_create(const char* dos_path);           // read-write, created when 
 int read_file(int handle, void* buffer, int count); // bytes read, 0 at end, -1 on error
 int write_file(int handle, const void* buffer, int count);  // bytes written, -1 on error
 long seek_file(int handle, long offset, int whence);  // whence 0 start, 1 current, 2 end; -1
+long file_size(int handle);  // the open file's size in bytes; -1 on error
+// Reads or writes at a position without moving the handle's position: as
+// read_file and write_file otherwise (a write here is a write to the fault
+// plan).
+int read_at(int handle, long offset, void* buffer, int count);
+int write_at(int handle, long offset, const void* buffer, int count);
 bool close_file(int handle);
 bool flush_file(int handle);  // to the disk (fsync)
 bool delete_file(const char* dos_path);
@@ -180,8 +203,15 @@ bool rename_file(const char* old_dos_path, const char* new_dos_path);
 bool replace_file(const char* old_dos_path, const char* new_dos_path);
 bool flush_directory(const char* dos_path_of_a_file_in_it);
 bool file_exists(const char* dos_path);
-// Two DOS paths name one existing host file (two drives may map one folder).
+// Do two paths name one file (the same host file, however it is reached:
+// another spelling, another drive letter on the same folder)? False when
+// either does not exist.
 bool same_file(const char* dos_path_a, const char* dos_path_b);
+// Does the file exist with the read-only attribute (no write permission
+// for its owner on the host)?
+bool file_read_only(const char* dos_path);
+// Can the existing file be opened for reading? (Opened and closed at once.)
+bool file_readable(const char* dos_path);
 
 // Directory search over a wildcard with DOS "*" and "?" semantics on name and
 // extension; normal files only.
@@ -212,7 +242,9 @@ public:
     bool put(int ch);
     bool write(const char* text);
     bool seek(long offset);    // from the start
+    bool sync();               // what was written, to the disk (flush_file)
     bool close();              // false when a write or the close failed
+    bool failed() const { return failed_; }  // a read or write error so far
 private:
     friend Stream* open_stream(const char*, const char*);
     int handle_ = -1;
@@ -247,7 +279,8 @@ void reset();
 // A failed write with ENOSPC is a short write (nothing written, 0 returned,
 // nothing recorded); EIO records the write or read fault as a real one would.
 // A failed close still releases the handle.
-enum class FaultOp { create, write, flush, close, rename, remove, flush_directory };
+// open: opening an existing file (EACCES: one the host will not let us read).
+enum class FaultOp { create, write, flush, close, rename, remove, flush_directory, open, read };
 struct FaultPlan {
     FaultOp op = FaultOp::write;
     int nth = 1;
@@ -262,6 +295,77 @@ void clear_fault_plan();
 
 }  // namespace dos
 
+// ------------------------------------------------------------ printer ports
+
+// The parallel ports LPT1 to LPT4 (port 0 to 3). Each port is mapped to a
+// sink on the host, as a drive letter is mapped to a folder; an unmapped port
+// is a printer that is not ready.
+//
+// A print job talks to a port in three steps: open_job, write_job (any
+// number of times), close_job. A job opens its sink once, so a pipe gets one
+// whole job and a file holds the last job only. Nothing here waits for ever:
+// a sink that takes no bytes for write_timeout_ms fails the write, and a
+// job's command that has not finished write_timeout_ms after its input closed
+// is left to finish on its own (and reported as failed).
+//
+// Sink kinds are recognised from the text of a mapping ("--printer LPTn=TEXT"):
+// first the registered prefixes, in the order they were registered (a kind
+// such as "pdf:PATH" registers "pdf:"), then the built-in kinds:
+//   "|COMMAND"          each job piped to "sh -c COMMAND"
+//   a character device  (e.g. /dev/usb/lp0) written as it is
+//   anything else       a host file; each job replaces it
+namespace printer {
+
+constexpr int port_count = 4;
+constexpr int write_timeout_ms = 20000;
+
+// What the BIOS printer status service would report: 0x90 (not busy,
+// selected) for a ready printer; a printer that is not ready reports an I/O
+// error and time-out (0x09).
+constexpr uint8_t status_ready = 0x90;
+constexpr uint8_t status_not_ready = 0x09;
+
+// One port's sink. open() starts a job, write() takes every byte or fails,
+// close() ends the job and reports whether all of it arrived. ready() tells,
+// without losing anything, whether open() would succeed now.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual bool ready() = 0;
+    virtual bool open() = 0;
+    virtual bool write(const uint8_t* bytes, std::size_t count) = 0;
+    virtual bool close() = 0;
+    virtual std::string describe() const = 0;  // for messages and --help
+};
+
+// Makes a sink from the text after a kind's prefix; nullptr with a reason in
+// error when the text is unusable.
+using SinkFactory = std::unique_ptr<Sink> (*)(const std::string& text, std::string& error);
+void register_sink_kind(const char* prefix, SinkFactory factory);
+
+// A sink from the text of a mapping, by kind; nullptr with a reason.
+std::unique_ptr<Sink> make_sink(const std::string& text, std::string& error);
+
+// Maps a port (0 to 3) to a sink; an empty text unmaps it. false with a
+// reason when the text names no usable sink (the old mapping stays).
+bool map_port(int port, const std::string& sink_text, std::string& error);
+void map_port(int port, std::unique_ptr<Sink> sink);  // for tests and other kinds
+void unmap_all_ports();
+bool port_mapped(int port);
+std::string port_description(int port);  // "unmapped" or the sink's own words
+
+// The default mapping of each port, applied by start() to the ports the
+// command line leaves alone; empty = unmapped.
+extern const char* const default_port_sinks[port_count];
+
+uint8_t port_status(int port);   // status_ready or status_not_ready
+bool open_job(int port);         // false: not ready (nothing opened)
+bool write_job(int port, const uint8_t* bytes, std::size_t count);  // false: the job failed
+bool close_job(int port);        // false: the job failed somewhere; the port is free again
+bool job_open(int port);
+
+}  // namespace printer
+
 // ------------------------------------------------------------------ process
 
 // Replaces the process with a host program named by a DOS path, passing the
@@ -271,3 +375,6 @@ void clear_fault_plan();
 int exec_program(const char* dos_path);
 
 }  // namespace platform
+
+// The virtual printer (printer streams to pages, PDF and text).
+#include "platform/vprinter.h"

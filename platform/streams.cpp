@@ -106,6 +106,13 @@ bool Stream::seek(long offset) {
     return seek_file(handle_, offset, 0) == offset;
 }
 
+bool Stream::sync() {
+    if (handle_ < 0 || !writing_) return false;
+    if (!flush()) return false;
+    if (!flush_file(handle_)) failed_ = true;
+    return !failed_;
+}
+
 bool Stream::close() {
     if (handle_ < 0) return false;
     bool ok = flush();

@@ -2,6 +2,7 @@
 // return files of the data directory chosen in the pick list. The return
 // in memory is never touched.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "forms/forms.h"
@@ -22,6 +23,7 @@ constexpr int copy_block = 512;
 constexpr int msg_invalid_value = 2;
 constexpr int msg_disk_full = 5;
 constexpr int msg_disk_error = 10;
+constexpr int msg_cannot_write = 11;
 constexpr int msg_cannot_open = 37;
 constexpr int msg_cannot_create = 39;
 constexpr int label_help = 1;
@@ -65,15 +67,12 @@ bool same_ignoring_case(const char* a, const char* b)
     return *a == *b;
 }
 
-// Two spellings of one file ("C:\" against "C:\\", a relative directory)
-// must not get past the same-place question: copying a file onto itself
-// would empty it.
+// One file reached another way (another spelling, a second drive letter on
+// the same folder, a linked folder) must not get past the same-place
+// question: the files themselves are compared.
 bool same_file(const char* source, const char* destination)
 {
-    if (same_ignoring_case(source, destination)) return true;
-    std::string a = platform::dos::host_path(source);
-    std::string b = platform::dos::host_path(destination);
-    return !a.empty() && a == b;
+    return same_ignoring_case(source, destination) || platform::dos::same_file(source, destination);
 }
 
 // A directory text as typed, without the blanks that pad it to its field.
@@ -90,7 +89,7 @@ int ask_destination()
     const FormEntry& screen = forms.form_table[0];
     int first = screen.page_first_line[destination_page];
     if (first < screen.page_first_line[destination_page + 1])
-        forms.line_defs[first].value = manager.destination;
+        bind_screen_line(first, manager.destination, 'A', sizeof manager.destination);
     for (;;) {
         manager_keys(true);
         video.current_attribute = colours.attr_window_text;
@@ -100,7 +99,7 @@ int ask_destination()
         uint8_t kept_saved = shell.return_saved;
         for (;;) {
             shell.end_of_screen_key = key::enter;
-            int key = screen_input(0, destination_page);
+            int key = screen_input(0, destination_page, true);
             shell.end_of_screen_key = kept_end_key;
             shell.return_saved = kept_saved;
             switch (key) {
@@ -157,6 +156,21 @@ int next_marked(const char* marks, int after)
     return -1;
 }
 
+int marked_count(const char* marks)
+{
+    int count = 0;
+    for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) ++count;
+    return count;
+}
+
+// "1 tax return", "3 tax returns": for questions and messages.
+const char* returns_count(int n)
+{
+    static char text[24];
+    std::snprintf(text, sizeof text, "%d tax return%s", n, n == 1 ? "" : "s");
+    return text;
+}
+
 }  // namespace
 
 void reset_file_manager() { manager = FileManagerState{}; }
@@ -172,15 +186,19 @@ int copy_returns()
     std::memset(manager.destination, ' ', destination_width);
     manager.destination[destination_width] = 0;
     bool asked = false;
+    int copied = 0;
+    bool failed = false;
     for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) {
         if (!asked) {
             if (!ask_destination()) return result;
             asked = true;
+            copied = 0;
         }
         const char* name = return_directory.return_dir[k].name;
         char directory[destination_width + 1];
         char source[path_size];
         char destination[path_size];
+        char temporary[path_size];
         directory_text(settings.data_directory, directory, sizeof directory);
         make_path(source, sizeof source, directory, name, ".NY1");
         directory_text(manager.destination, directory, sizeof directory);
@@ -202,7 +220,11 @@ int copy_returns()
             show_message(msg_cannot_open);
             return result;
         }
-        int to = platform::dos::create_file(destination);
+        // The copy is made as a save is: complete and on the disk under the
+        // temporary name before it replaces a return of the same name in
+        // one step, so a full disk or a kill never costs the old one.
+        make_path(temporary, sizeof temporary, directory, name, ".$$$");
+        int to = platform::dos::file_read_only(destination) ? -1 : platform::dos::create_file(temporary);
         if (to < 0) {
             platform::dos::close_file(from);
             show_message(msg_cannot_create);
@@ -212,11 +234,26 @@ int copy_returns()
         platform::dos::close_file(from);
         if (!platform::dos::close_file(to) && failure == 0) failure = msg_disk_full;
         if (failure != 0) {
-            platform::dos::delete_file(destination);
+            platform::dos::delete_file(temporary);
             show_message(failure);
+            failed = true;
             continue;
         }
+        if (!platform::dos::replace_file(temporary, destination)) {
+            platform::dos::delete_file(temporary);
+            show_message(msg_cannot_create);
+            return result;
+        }
         platform::dos::flush_directory(destination);
+        ++copied;
+    }
+    // A failure's message stays; otherwise the line says what was done.
+    if (!failed && copied > 0) {
+        char directory[destination_width + 1];
+        directory_text(manager.destination, directory, sizeof directory);
+        char done[2 * path_size];
+        std::snprintf(done, sizeof done, "%s copied to %s", returns_count(copied), directory);
+        show_text_message(done);
     }
     return result;
 }
@@ -228,12 +265,21 @@ int delete_returns()
     int result = pick_return_files(settings.data_directory, ".NY1", 'D', marks);
     return_file.directory_stale = 1;
     if (result != 1) return result;
-    if (!ask_yes_no("Are you sure you want to delete tax return(s)?")) return result;
+    char question[path_size];
+    std::snprintf(question, sizeof question, "Are you sure you want to delete %s?",
+                  returns_count(marked_count(marks)));
+    if (!ask_yes_no(question, true)) return result;
     char path[path_size];
+    int deleted = 0;
     for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) {
         make_path(path, sizeof path, settings.data_directory, return_directory.return_dir[k].name, ".NY1");
-        platform::dos::delete_file(path);
+        if (platform::dos::delete_file(path)) ++deleted;
     }
+    char directory[path_size];
+    directory_text(settings.data_directory, directory, sizeof directory);
+    char done[2 * path_size];
+    std::snprintf(done, sizeof done, "%s deleted from %s", returns_count(deleted), directory);
+    show_text_message(done);
     return result;
 }
 
@@ -246,13 +292,41 @@ int restore_backups()
     if (result != 1) return result;
     char backup[path_size];
     char path[path_size];
+    // A backup put back over a return replaces that return: asked first.
+    int replaced = 0;
+    for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) {
+        make_path(path, sizeof path, settings.data_directory, return_directory.return_dir[k].name, ".NY1");
+        if (platform::dos::file_exists(path)) ++replaced;
+    }
+    if (replaced > 0) {
+        char question[path_size];
+        std::snprintf(question, sizeof question, "Replace %s by %s?", returns_count(replaced),
+                      replaced == 1 ? "its backup" : "their backups");
+        if (!ask_yes_no(question, true)) return result;
+    }
+    int restored = 0;
+    bool failed = false;
     for (int k = next_marked(marks, -1); k >= 0; k = next_marked(marks, k)) {
         const char* name = return_directory.return_dir[k].name;
         make_path(backup, sizeof backup, settings.data_directory, name, ".BKN");
         make_path(path, sizeof path, settings.data_directory, name, ".NY1");
-        platform::dos::delete_file(path);
-        platform::dos::rename_file(backup, path);
+        // The backup takes the return's place in one step; a read-only
+        // return stays, and a failure is told.
+        shell.disk_error_code = 255;
+        if (platform::dos::file_read_only(path) || !platform::dos::replace_file(backup, path)) {
+            show_message(shell.disk_error_code != 255 ? msg_disk_error : msg_cannot_write);
+            failed = true;
+        } else {
+            ++restored;
+        }
     }
+    // A failure's message stays; otherwise the line says what was done.
+    if (failed) return result;
+    char directory[path_size];
+    directory_text(settings.data_directory, directory, sizeof directory);
+    char done[2 * path_size];
+    std::snprintf(done, sizeof done, "%s restored from backup in %s", returns_count(restored), directory);
+    show_text_message(done);
     return result;
 }
 

@@ -30,7 +30,9 @@ int load_return()
     show_status("Loading tax return...");
     result = read_return_file();
     if (result == 0) result = 27;
-    // A failed read leaves its message showing.
+    // A failed read leaves its message showing, also over the menu that is
+    // drawn next.
     if (result == 1) clear_message_line();
+    else keep_message_over_redraw();
     return result;
 }

@@ -1,11 +1,14 @@
 // Reading a return file back into memory, record by record. The file is
 // outside input: every record is checked against the form definitions
 // before a byte of it is stored, a damaged file stops with "Error loading
-// tax return" and keeps what was read before the damage, and the file is
-// only ever opened for reading.
+// tax return" and leaves no half-read return behind (nothing that could be
+// continued, or saved over the damaged file), and the file is only ever
+// opened for reading. The file is read into memory in one read and its
+// records are taken from there.
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "calc/calc.h"
 #include "forms/forms.h"
@@ -23,12 +26,68 @@ constexpr int path_size = 80;
 constexpr int skip_chunk = 512;
 constexpr int max_body = max_record_length - length_field_size;
 
+// Every file this program writes fits the buffer whole; a larger one is
+// read on in pieces of this size, so that no file is held whole however
+// long it is.
+constexpr long max_buffer = 16L << 20;
+constexpr long unknown_size_piece = 64L << 10;
+
 struct ReaderState {
     int handle = -1;
     int entries = 0;       // form records read so far
     int active_form = 0;   // the form the line records belong to; 0 before the first
+    int active_lines = 0;  // its number of entry lines
     bool recalculate = false;
+    // The file's bytes read so far and not yet taken.
+    std::vector<uint8_t> buffer;
+    std::size_t position = 0;
+    std::size_t filled = 0;
+    long unread = -1;      // bytes of the file not read yet, by its size; -1 unknown
+    bool read_failed = false;
 };
+
+// The next piece of the file into the buffer; false at its end or after a
+// read error.
+bool refill(ReaderState& state)
+{
+    if (state.read_failed || state.unread == 0) return false;
+    if (state.buffer.empty()) {
+        long size = state.unread > 0 ? std::min(state.unread, max_buffer) : unknown_size_piece;
+        state.buffer.resize(static_cast<std::size_t>(size));
+    }
+    int got = platform::dos::read_file(state.handle, state.buffer.data(),
+                                       static_cast<int>(state.buffer.size()));
+    state.position = 0;
+    state.filled = 0;
+    if (got < 0) {
+        state.read_failed = true;
+        return false;
+    }
+    if (got == 0) {
+        state.unread = 0;
+        return false;
+    }
+    state.filled = static_cast<std::size_t>(got);
+    // The size told where the file ends: no read is spent to find it again.
+    if (state.unread > 0) state.unread = std::max(0L, state.unread - got);
+    return true;
+}
+
+// As a read of the file would: the bytes taken, fewer at its end, -1 after a
+// read error.
+int take(ReaderState& state, uint8_t* out, int count)
+{
+    int total = 0;
+    while (total < count) {
+        if (state.position == state.filled && !refill(state)) break;
+        std::size_t piece =
+            std::min(state.filled - state.position, static_cast<std::size_t>(count - total));
+        std::memcpy(out + total, state.buffer.data() + state.position, piece);
+        state.position += piece;
+        total += static_cast<int>(piece);
+    }
+    return state.read_failed ? -1 : total;
+}
 
 bool is_main_form(int n) { return n == 1 || n == 11 || n == 15; }
 
@@ -61,7 +120,7 @@ int read_carried(ReaderState& state)
 {
     uint8_t block[carried_values_size];
     serialise_carried_values(carried_values, std::span<uint8_t, carried_values_size>(block));
-    int got = platform::dos::read_file(state.handle, block, carried_values_size);
+    int got = take(state, block, carried_values_size);
     if (got > 0) deserialise_carried_values(carried_values, std::span<const uint8_t, carried_values_size>(block));
     if (got != static_cast<int>(carried_values_size)) return short_read_error();
     return writer_ok;
@@ -74,7 +133,7 @@ int skip_old_layout(ReaderState& state)
     int left = old_layout_skip;
     while (left > 0) {
         int want = std::min(left, skip_chunk);
-        int got = platform::dos::read_file(state.handle, chunk, want);
+        int got = take(state, chunk, want);
         if (got != want) return short_read_error();
         left -= got;
     }
@@ -94,6 +153,19 @@ int read_form(const uint8_t* body, int size, ReaderState& state)
     if (entry.parent_form >= form_count) return msg_load_error;
     FormEntry& table = forms.form_table[f];
     if (copy_limit_reached(f)) return msg_load_error;
+    // Copies are numbered 1, 2, ... in list order, and every form's parent
+    // stands before it in the list, as the program builds every return: so
+    // no two entries share a form and copy, and no chain of parents can
+    // lead back to where it started (deleting such a return would never end).
+    if (!is_main_form(f)) {
+        if (entry.copy_number != table.copy_count + 1) return msg_load_error;
+        const int p = entry.parent_form;
+        const bool parent_read = is_main_form(p)
+                                     ? return_list.list[0].form == p
+                                     : p >= 1 && p <= 17 && entry.parent_copy >= 1 &&
+                                           entry.parent_copy <= forms.form_table[p].copy_count;
+        if (!parent_read) return msg_load_error;
+    }
 
     // A form this program cannot show is not taken into the list.
     if (!activate_form(f)) return msg_load_error;
@@ -117,6 +189,7 @@ int read_form(const uint8_t* body, int size, ReaderState& state)
     table.last_copy = static_cast<uint8_t>(n);
     table.current_copy = static_cast<uint8_t>(n);
     state.active_form = f;
+    state.active_lines = line_total(f);
     return writer_ok;
 }
 
@@ -137,12 +210,13 @@ int read_line(const uint8_t* body, int size, ReaderState& state)
     const int j = get_u16(body + 1);
     const uint8_t stored_type = body[3];
     const uint8_t link = body[4];
-    if (j >= line_total(state.active_form)) return msg_load_error;
+    if (j >= state.active_lines) return msg_load_error;
     if ((link & link_index_mask) >= max_return_forms) return msg_load_error;
     LineDef& line = forms.line_defs[j];
     const char stored = value_class(stored_type);
     const char current = value_class(line.type_byte);
-    if (std::strchr("AIBY", stored) && stored != current) return msg_load_error;
+    const bool fixed_class = stored == 'A' || stored == 'I' || stored == 'B' || stored == 'Y';
+    if (fixed_class && stored != current) return msg_load_error;
 
     const uint8_t* value = body + line_record_overhead - length_field_size;
     const int count = size - (line_record_overhead - length_field_size);
@@ -177,18 +251,33 @@ int read_line(const uint8_t* body, int size, ReaderState& state)
     return writer_ok;
 }
 
+// The next count bytes of the file: in the buffer where they lie whole
+// there, else gathered into spare; nullptr when fewer are left (*got says
+// how many, -1 after a read error).
+const uint8_t* next_bytes(ReaderState& state, uint8_t* spare, int count, int* got)
+{
+    if (state.filled - state.position >= static_cast<std::size_t>(count)) {
+        const uint8_t* at = state.buffer.data() + state.position;
+        state.position += static_cast<std::size_t>(count);
+        *got = count;
+        return at;
+    }
+    *got = take(state, spare, count);
+    return *got == count ? spare : nullptr;
+}
+
 int read_records(ReaderState& state)
 {
-    uint8_t body[max_body];
+    uint8_t spare[max_body];
     for (;;) {
-        uint8_t length_bytes[length_field_size];
-        int got = platform::dos::read_file(state.handle, length_bytes, length_field_size);
+        int got;
+        const uint8_t* length_bytes = next_bytes(state, spare, length_field_size, &got);
         if (got == 0) return writer_ok;
-        if (got != length_field_size) return short_read_error();
+        if (!length_bytes) return short_read_error();
         int size = get_u16(length_bytes) - length_field_size;
         if (size < 1 || size > max_body) return msg_load_error;
-        got = platform::dos::read_file(state.handle, body, size);
-        if (got != size) return short_read_error();
+        const uint8_t* body = next_bytes(state, spare, size, &got);
+        if (!body) return short_read_error();
         int result;
         switch (body[0]) {
         case 'H': result = read_header(body, size, state); break;
@@ -202,17 +291,23 @@ int read_records(ReaderState& state)
     }
 }
 
-}  // namespace
-
-int read_return_file()
+// The return list holds no form: no main form until one is read.
+void empty_return_list()
 {
     for (int n = 1; n <= 17; ++n) {
         FormEntry& entry = forms.form_table[n];
         entry.copy_count = entry.first_copy = entry.last_copy = entry.current_copy = 0;
     }
     return_list.last_form_index = 0;
-    return_list.list[0] = ReturnForm{};  // no main form until one is read
+    return_list.list[0] = ReturnForm{};
     return_list.list[0].work_file_pos = -1;
+}
+
+}  // namespace
+
+int read_return_file()
+{
+    empty_return_list();
 
     char path[path_size];
     make_path(path, sizeof path, settings.data_directory, return_file.return_file_name, ".NY1");
@@ -221,12 +316,17 @@ int read_return_file()
     state.handle = platform::dos::open_file(path, platform::dos::open_read);
     int result = msg_drive_error;
     if (state.handle >= 0) {
+        state.unread = platform::dos::file_size(state.handle);
         result = read_records(state);
         platform::dos::close_file(state.handle);
         // A return without its main form is no return.
         if (result == writer_ok && state.entries == 0) result = msg_load_error;
     }
     if (result != writer_ok) {
+        // Part of a return is no return: the memory is emptied, so
+        // "continue" finds nothing and no save can write it over the file.
+        empty_return_list();
+        clear_return();
         show_message(result);
         return 0;
     }

@@ -1,6 +1,7 @@
 // The record writers of a return file: header, form entry, line value and
 // carried values. Each record is assembled in one buffer, its length filled
-// in last, and written with a single write; a short write is a full disk.
+// in last, and added to the bytes of the file, which the saver writes with
+// a single write once the file is complete.
 #include <cstring>
 #include <span>
 
@@ -18,9 +19,9 @@ namespace {
 
 int put_bytes(const uint8_t* bytes, int count)
 {
-    if (writer.handle < 0) return msg_cannot_write;
-    int written = platform::dos::write_file(writer.handle, bytes, count);
-    return written == count ? writer_ok : msg_disk_full;
+    if (!writer.open) return msg_cannot_write;
+    writer.bytes.insert(writer.bytes.end(), bytes, bytes + count);
+    return writer_ok;
 }
 
 void two_digits(char* at, int value)
@@ -83,9 +84,16 @@ int write_form_record(int list_index)
     return put_bytes(record, form_record_length);
 }
 
+// Line 18 of a main form, the filing status, is "1" in a cleared form, so
+// a blank status must be written for the file to give it back blank.
+constexpr int filing_status_line = 18;
+
 bool line_is_empty(int line_index)
 {
     if (forms.line_links && forms.line_links[line_index] != 0) return false;
+    const int resident = forms.resident_form;
+    if (line_index == filing_status_line && (resident == 1 || resident == 11 || resident == 15))
+        return false;
     const LineDef& line = forms.line_defs[line_index];
     if (!line.value) return true;
     const char* text = static_cast<const char*>(line.value);
@@ -121,7 +129,11 @@ int write_line_record(int line_index)
     const int length = line_record_overhead + size;
     if (length > max_record_length) return msg_cannot_write;
 
-    uint8_t record[max_record_length];
+    if (!writer.open) return msg_cannot_write;
+    // Assembled in place at the end of the file's bytes.
+    const std::size_t at = writer.bytes.size();
+    writer.bytes.resize(at + static_cast<std::size_t>(length));
+    uint8_t* record = writer.bytes.data() + at;
     record[2] = 'D';
     put_u16(record + 3, static_cast<uint16_t>(line_index));
     record[5] = line.type_byte;
@@ -150,7 +162,7 @@ int write_line_record(int line_index)
     }
     }
     put_u16(record, static_cast<uint16_t>(length));
-    return put_bytes(record, length);
+    return writer_ok;
 }
 
 // Written in three pieces: the length, the letter and the block, whose size

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "forms/forms.h"
 
@@ -68,13 +69,15 @@ inline uint32_t get_u32(const uint8_t* at)
            (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
 }
 
-// The file the record writers write to; -1 when none is open.
+// The bytes of the file being saved: the record writers append to them and
+// the whole file is written at once when it is complete.
 struct WriterState {
-    int handle = -1;
+    bool open = false;
+    std::vector<uint8_t> bytes;
 };
 extern WriterState writer;
 
-// Record writers: 255 written, else the message to show.
+// Record writers: 255 added to the file's bytes, else the message to show.
 int write_header_record();
 int write_form_record(int list_index);
 // A line of the active form; lines that are empty and unlinked are left

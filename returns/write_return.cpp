@@ -4,6 +4,7 @@
 // step; the directory is flushed after. A backup (".BKN") is made the same
 // way before the old file is replaced. Whatever fails, the old ".NY1" stays
 // as it was, and the ".$$$" file is always removed.
+#include <cstdio>
 #include <cstring>
 
 #include "forms/forms.h"
@@ -118,7 +119,8 @@ int write_return_records(const char* path)
         show_message(shell.disk_error_code != 255 ? msg_drive_error : msg_invalid_filename);
         return 0;
     }
-    writer.handle = handle;
+    writer.open = true;
+    writer.bytes.clear();
     show_status("Saving tax return...");
     int result = write_header_record();
     for (int i = 0; result == writer_ok && i <= return_list.last_form_index && i < max_return_forms;
@@ -139,8 +141,15 @@ int write_return_records(const char* path)
         for (int j = 0; j < lines && result == writer_ok; ++j) result = write_line_record(j);
     }
     if (result == writer_ok) result = write_carried_record();
+    // The file goes to the disk in one write; fewer bytes written is a full
+    // disk.
+    if (result == writer_ok) {
+        const int size = static_cast<int>(writer.bytes.size());
+        if (platform::dos::write_file(handle, writer.bytes.data(), size) != size)
+            result = msg_disk_full;
+    }
     result = finish_file(handle, result);
-    writer.handle = -1;
+    writer.open = false;
     clear_message_line();
     if (result != writer_ok) {
         show_message(result);
@@ -149,7 +158,7 @@ int write_return_records(const char* path)
     return 1;
 }
 
-int write_return_file()
+int write_return_file(int replace_choice)
 {
     char path[path_size];
     char temp[path_size];
@@ -162,19 +171,22 @@ int write_return_file()
     const int kept_form = forms.resident_form;
     const int kept_copy = kept_form > 0 ? forms.form_table[kept_form].current_copy : 0;
 
+    // Any file of the name exists, whether or not it could be written: the
+    // question is asked for every one.
     shell.disk_error_code = 255;
     int choice = 0;  // 0: a new file
-    int handle = platform::dos::open_file(path, platform::dos::open_read_write);
-    if (handle >= 0) {
-        platform::dos::close_file(handle);
-        choice = ask_replace_existing();
+    if (platform::dos::file_exists(path)) {
+        choice = replace_choice != 0 ? replace_choice : ask_replace_existing();
     } else if (shell.disk_error_code != 255) {
         show_message(msg_drive_error);
         return 0;
     }
 
     int saved = 0;
-    if (choice == 0 || choice == '1' || choice == '2') {
+    if ((choice == '1' || choice == '2') && platform::dos::file_read_only(path)) {
+        // A read-only return is not replaced, nor made the backup.
+        show_message(msg_cannot_write);
+    } else if (choice == 0 || choice == '1' || choice == '2') {
         bool ready = choice != '1' || make_backup(path, temp, backup);
         if (ready && write_return_records(temp)) {
             if (!platform::dos::replace_file(temp, path)) {
@@ -186,6 +198,12 @@ int write_return_file()
             } else {
                 saved = 1;
             }
+        }
+        if (saved) {
+            // What was done and where, on the message line.
+            char done[path_size + 16];
+            std::snprintf(done, sizeof done, "Saved as %s", path);
+            show_text_message(done);
         }
     }
     remove_if_present(temp);

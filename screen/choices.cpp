@@ -168,6 +168,8 @@ int find_choice(int page, uint8_t letter) {
 
 }  // namespace
 
+int choice_with_letter(int page, char letter) { return find_choice(page, static_cast<uint8_t>(letter)); }
+
 int pick_choice(int page) {
     const PageRange r = page_range(page);
     int current = keys.remembered_choice != 0 ? keys.remembered_choice : first_choice(page);

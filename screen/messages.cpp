@@ -89,6 +89,32 @@ void show_message(int index) {
         if (entry[0] != '0') platform::bell();
     }
     message_showing = 1;
+    messages.last_shown = index;
+}
+
+void show_text_message(const char* text) {
+    video.current_attribute = colours.attr_blank;
+    clear_window(0, message_row, 1, message_row, message_last_column);
+    char shown[message_last_column - message_column + 2];
+    copy_bounded(shown, text, static_cast<int>(sizeof shown) - 1);
+    video.current_attribute = colours.attr_message;
+    put_text(message_row, message_column, shown);
+    message_showing = 1;
+    messages.last_shown = -1;
+}
+
+void keep_message_over_redraw() { messages.kept = message_showing ? messages.last_shown : -1; }
+
+void show_kept_message() {
+    const int index = messages.kept;
+    messages.kept = -1;
+    if (index < 0 || index >= message_count || message_table[index][0] == '\0') return;
+    // Shown once already with its bell: now only the text.
+    video.current_attribute = colours.attr_blank;
+    clear_window(0, message_row, 1, message_row, message_last_column);
+    video.current_attribute = colours.attr_message;
+    put_text(message_row, message_column, message_table[index] + 1);
+    message_showing = 1;
 }
 
 void show_status(const char* text) {
@@ -101,7 +127,7 @@ void clear_message_line() {
     clear_window(0, message_row, 1, message_row, line_last_column);
 }
 
-int ask_yes_no(const char* question) {
+int ask_yes_no(const char* question, bool no_first) {
     // The page keeps a pointer to the question while it is drawn, so the
     // text lives here rather than with the caller.
     copy_bounded(messages.question, question != nullptr ? question : "",
@@ -128,6 +154,10 @@ int ask_yes_no(const char* question) {
     draw_page(0, question_page, 1);
 
     keys.remembered_choice = 0;
+    if (no_first) {
+        const int no = choice_with_letter(question_page, 'N');
+        if (no > 0) keys.remembered_choice = static_cast<int16_t>(no);
+    }
     const int k = pick_choice(question_page);
     if (k == 'Y' || k == 'y' || k == key::f9) return 1;
     if (k == 'N' || k == 'n' || k == key::f10 || k == key::esc) return 0;

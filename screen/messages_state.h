@@ -6,6 +6,8 @@ constexpr int question_size = 81;  // one screen line and the terminator
 
 struct MessageState {
     char question[question_size] = "";
+    int last_shown = -1;   // the table entry show_message showed last
+    int kept = -1;         // an entry to show again once the next screen is drawn
 };
 
 extern MessageState messages;

@@ -113,9 +113,20 @@ extern const char* const message_table[44];
 extern const char* const help_sentences[24];
 
 void show_message(int index);
+// The message showing now is shown again (without its bell) by the next
+// show_kept_message: for a failure whose screen is replaced by another.
+void keep_message_over_redraw();
+void show_kept_message();
 void show_status(const char* text);
 void clear_message_line();
-int ask_yes_no(const char* question);
+// no_first: "No" is the highlighted answer, for questions whose "Yes"
+// discards or deletes, so a stray Enter loses nothing.
+int ask_yes_no(const char* question, bool no_first = false);
+// A text of the program's own on the message line (what was just done),
+// without the bell; it stays until the next key as a message does.
+void show_text_message(const char* text);
+// The selectable item of a menu page whose key letter is letter; -1 if none.
+int choice_with_letter(int page, char letter);
 int show_help_screen();
 
 // ----------------------------------------------------------------- helpers

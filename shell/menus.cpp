@@ -1,5 +1,6 @@
 // The main menu and the return menu: the program's outermost loops.
 #include "forms/forms.h"
+#include "print/print.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -34,6 +35,7 @@ void main_menu(int first_key)
             draw_page(0, 1, 1);
             video.current_attribute = colours.attr_window_text;
             draw_page(0, 2, 1);
+            show_kept_message();
         }
         int choice;
         if (pending) {
@@ -53,7 +55,7 @@ void main_menu(int first_key)
             cursor_off(0);
             return;
         case '1': return_menu(); break;
-        case '2': break;  // the print menu
+        case '2': redraw = print_saved_returns(); break;
         case '4': setup_menu(); break;
         case '5': file_manager(); break;
         case '6': federal_screen(); break;
@@ -85,6 +87,7 @@ void return_menu()
         draw_page(0, 1, 1);
         video.current_attribute = colours.attr_window_text;
         draw_page(0, 3, 1);
+        show_kept_message();
         keys.remembered_choice = 0;
         int choice = pick_choice(3);
         switch (choice) {

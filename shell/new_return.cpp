@@ -17,6 +17,7 @@ int prepare_work_file(char kind)
     // The copies of the last return are of no use to the next one, also
     // when the file is opened per access and no handle was open.
     platform::dos::delete_file(shell.work_file_name);
+    forget_work_file_images();
     if (shell.work_file_mode == '1') return 1;
     int handle = platform::dos::open_or_create(shell.work_file_name);
     if (handle < 0) {

@@ -9,6 +9,7 @@
 // colour number that is not 0 to 15 keeps the colour it replaces.
 #include <cstring>
 
+#include "print/print.h"
 #include "screen/screen.h"
 #include "shell/options_text.h"
 #include "shell/shell.h"
@@ -142,6 +143,17 @@ void append_positions(char*& out, char* const (&sources)[N]) {
     for (char* source : sources) *out++ = position_char(*source);
 }
 
+// The colour numbers the file gets: under --mono the file's own, unless
+// the user chose other colours than the monochrome ones during the run.
+using ColourNumbers = char[colour_count][3];
+const ColourNumbers& written_colours() {
+    if (!shell.colours_kept) return settings.colour_numbers;
+    for (int i = 0; i < colour_count; ++i)
+        if (std::strcmp(settings.colour_numbers[i], mono_colour_number(i)) != 0)
+            return settings.colour_numbers;
+    return shell.kept_colour_numbers;
+}
+
 // The data of one line, letter first, into buffer (line_buffer_size bytes).
 void compose_line(char letter, char* buffer) {
     char* out = buffer;
@@ -155,7 +167,7 @@ void compose_line(char letter, char* buffer) {
         case 'D': append_positions(out, d_settings); break;
         case 'E':
             for (int i = 0; i < colour_count; ++i) {
-                const char* number = settings.colour_numbers[i];
+                const char* number = written_colours()[i];
                 const std::size_t length = strnlen(number, 2);
                 *out++ = length > 0 ? number[0] : ' ';
                 *out++ = length > 1 ? number[1] : ' ';
@@ -240,11 +252,27 @@ void choose_work_file_mode() {
 void read_options(platform::dos::Stream* stream) {
     char line[line_buffer_size];
     while (read_text_line(line, sizeof line, stream)) apply_line(line);
+    if (stream->failed()) shell.options_unreadable = 1;
     finish_stream(stream);
     choose_work_file_mode();
 }
 
+// An options file that is there but cannot be read holds settings this run
+// never saw: it is left as it is rather than replaced by the defaults.
+static bool options_file_unreadable() {
+    if (shell.options_unreadable) return true;
+    return platform::dos::file_exists(options_file_name) &&
+           !platform::dos::file_readable(options_file_name);
+}
+
+void use_mono_for_this_run() {
+    std::memcpy(shell.kept_colour_numbers, settings.colour_numbers, sizeof shell.kept_colour_numbers);
+    shell.colours_kept = true;
+    apply_mono_colours();
+}
+
 void write_options() {
+    if (options_file_unreadable()) return;
     platform::dos::Stream* stream = platform::dos::open_stream(options_temp_name, "w");
     if (stream == nullptr) return;
     bool written = true;
@@ -253,16 +281,15 @@ void write_options() {
         compose_line(*letter, line);
         if (!stream->write(line)) written = false;
     }
-    if (!finish_stream(stream) || !written) {
+    // On the disk before it takes the old file's place, in one step: a kill
+    // or a failure at any moment leaves the old file or the new one.
+    if (written && !stream->sync()) written = false;
+    if (!finish_stream(stream) || !written ||
+        !platform::dos::replace_file(options_temp_name, options_file_name)) {
         platform::dos::delete_file(options_temp_name);
         return;
     }
-    // A DOS rename does not replace a file, so the old one goes first.
-    platform::dos::delete_file(options_file_name);
-    platform::dos::rename_file(options_temp_name, options_file_name);
+    platform::dos::flush_directory(options_file_name);
 }
 
-void load_printer_driver() {
-    // Printing is not built yet; the driver file of printer_type will be
-    // read here.
-}
+void load_printer_driver() { load_driver(); }

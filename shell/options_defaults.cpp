@@ -32,9 +32,18 @@ void set_text(char (&setting)[N], const char* text) {
     set_text_setting(setting, N, text);
 }
 
+// A program run from a diskette in A: keeps its data on B:.
+void set_home_directories() {
+    const char* home = shell.current_drive == 0 ? diskette_data_directory : shell.program_directory;
+    set_text(settings.data_directory, home);
+    set_text(settings.work_directory, home);
+    set_text(settings.laser_directory, home);
+}
+
 }  // namespace
 
-void default_options() {
+// Every setting but the directories at its default value.
+static void default_values() {
     settings.whole_dollars = 'N';
     settings.directory_sort = '2';
     settings.show_descriptions = 'Y';
@@ -83,8 +92,27 @@ void default_options() {
     settings.printer_type = '1';
     load_printer_driver();
     settings.printer_port = '1';
+}
 
+void default_options() {
+    default_values();
     default_paths();
+}
+
+void default_settings() {
+    default_values();
+    set_text(settings.federal_directory, shell.program_directory);
+    set_text(settings.federal_program_directory, shell.program_directory);
+    set_home_directories();
+}
+
+const char* mono_colour_number(int index) { return mono_colours[index]; }
+
+void apply_mono_colours() {
+    for (int i = 0; i < colour_count; ++i)
+        set_text(settings.colour_numbers[i], mono_colours[i]);
+    derive_colours();
+    colours.attr_blank = 0x00;
 }
 
 void default_paths() {
@@ -105,11 +133,6 @@ void default_paths() {
         set_text(settings.federal_program_directory, shell.program_directory);
     }
 
-    // A program run from a diskette in A: keeps its data on B:.
-    const char* home = shell.current_drive == 0 ? diskette_data_directory : shell.program_directory;
-    set_text(settings.data_directory, home);
-    set_text(settings.work_directory, home);
-    set_text(settings.laser_directory, home);
-
+    set_home_directories();
     shell.work_file_mode = disk_capacity(drive_letter) >= large_program_disk ? '2' : '1';
 }

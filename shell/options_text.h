@@ -15,3 +15,6 @@ bool parse_colour_text(const char* text, std::size_t length, int& value);
 // A signed decimal number of at most length characters: leading blanks
 // skipped, an optional sign, then digits; no digits give 0.
 int text_value(const char* text, std::size_t length);
+
+// The monochrome display's colour number of index 0 to 9, as two digits.
+const char* mono_colour_number(int index);

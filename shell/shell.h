@@ -65,6 +65,16 @@ extern Settings settings;
 
 void default_options();
 void default_paths();
+// The defaults an options file is read over: every setting at its default
+// and the directories the program's own, without the federal program's
+// settings (those stand in only for a missing file).
+void default_settings();
+// The monochrome colour numbers and the scheme they give; --mono uses them
+// whatever the options file says.
+void apply_mono_colours();
+// --mono after the options were read: the file's colours are kept aside
+// for writing back and the run shows the monochrome scheme.
+void use_mono_for_this_run();
 void read_options(platform::dos::Stream* stream);
 void write_options();
 void derive_colours();
@@ -90,6 +100,14 @@ struct ShellState {
     int16_t end_of_screen_key = 0;
     // a first main-menu key from the command line, used once (0 = none)
     int first_key = 0;
+    // 1 when "RE91.OPT" gave a read error: its settings are not known, so
+    // the file is not replaced at exit
+    uint8_t options_unreadable = 0;
+    // --mono: the run shows the monochrome colours; the options file keeps
+    // its own colour numbers unless the colour screen changed them.
+    bool mono_requested = false;
+    bool colours_kept = false;
+    char kept_colour_numbers[10][3] = {};
 };
 
 extern ShellState shell;
@@ -98,6 +116,9 @@ void reset_shell_state();
 void critical_error_handler(int code);
 
 int program_main(int argc, char** argv);
+// re91 check|recalc|show|export|import: the exit status, or -1 when the
+// first argument names no batch command.
+int batch_command(int argc, char** argv);
 void program_startup(const char* program_path);
 void main_menu(int first_key);
 void return_menu();
@@ -108,6 +129,9 @@ int begin_new_return(int main_form);
 int start_new_return(int main_form);
 void clear_return();
 void program_exit();
+// The end on SIGTERM, SIGHUP or a lost terminal: unsaved work goes to a new
+// recovery file in the data directory, and the work file is removed.
+void recover_unsaved_return();
 void show_farewell();
 [[noreturn]] void fatal_error(int message_index);
 

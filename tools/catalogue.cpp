@@ -78,7 +78,10 @@ bool read_catalogue(const std::string& path, Catalogue& out) {
         cl.kind = fields[2];
         int copies = 0;
         bool digits = !fields[3].empty() && fields[3].size() <= 3;
-        for (char c : fields[3]) {
+        // Only three digits are ever added up: a longer field is refused
+        // before its value could outgrow an int.
+        for (std::size_t k = 0; digits && k < fields[3].size(); ++k) {
+            const char c = fields[3][k];
             if (c < '0' || c > '9') digits = false;
             else copies = copies * 10 + (c - '0');
         }

@@ -325,6 +325,42 @@ TEST_F(NextYearEstimate, WithoutAFilingStatusNothingIsTaxed)
     EXPECT_GT(line(45), 0);
 }
 
+// Without a filing status the 20 % credit is not taken either, whatever its
+// base (a very negative one once made a huge tax), and a typed NYC
+// nonresident earnings tax that the worksheet does not compute stays and
+// flows on.
+TEST_F(NextYearEstimate, WithoutAFilingStatusNoCreditAndTypedTaxesStay)
+{
+    struct Case {
+        int main_form;
+        Money credit_base;
+    };
+    const Case cases[] = {{1, 46251}, {15, 46251}, {11, 46251}, {15, -200000000}, {1, -2147483647}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "form " << c.main_form << " base " << c.credit_base);
+        start(c.main_form);
+        set_character(1, mv::filing_status, '9');
+        type(29, c.credit_base);
+        type(24, 13600);
+        calculate();
+        EXPECT_EQ(line(30), 0);
+        EXPECT_EQ(line(31), 0);
+        EXPECT_EQ(line(33), 0);
+        EXPECT_EQ(line(43), 0);
+        EXPECT_EQ(line(49), 0);
+        for (int l : {24, 25, 27, 37, 41, 50}) {
+            SCOPED_TRACE(l);
+            EXPECT_EQ(line(l), 13600);
+        }
+        EXPECT_EQ(line(65) + line(69) + line(73) + line(77), 0);  // nothing this year to require
+    }
+    // with a filing status the credit is taken again
+    start(1);
+    type(29, 46251);
+    calculate();
+    EXPECT_EQ(line(30), 9250);
+}
+
 TEST_F(NextYearEstimate, TypedOverLinesKeepTheUsersValues)
 {
     start(1);

@@ -293,6 +293,27 @@ TEST_F(Deleting, UnlinkMovesCarriedResultsOfLaterCopies)
     EXPECT_EQ(carried_values.nyc203_tax[1], 0);
 }
 
+// Forms that name each other as parents (only a damaged file could hold
+// them): deleting one takes both and ends.
+TEST_F(Deleting, FormsNamingEachOtherAsParentsAreDeletedOnce)
+{
+    new_return(1);
+    current(0);
+    add_form_to_return(3);  // form 2 on the main form, form 3 on form 2
+    ASSERT_EQ(return_list.last_form_index, 2);
+    ASSERT_EQ(return_list.list[1].form, 2);
+    ASSERT_EQ(return_list.list[2].form, 3);
+    return_list.list[1].parent_form = 3;
+    return_list.list[1].parent_copy = 1;
+
+    delete_and_compact(1);
+
+    EXPECT_EQ(return_list.last_form_index, 0);
+    EXPECT_EQ(forms.form_table[2].copy_count, 0);
+    EXPECT_EQ(forms.form_table[3].copy_count, 0);
+    EXPECT_EQ(return_list.list[0].form, 1);
+}
+
 TEST_F(Deleting, UnlinkingTheLastOrOnlyCopyMendsTheChain)
 {
     struct Case {

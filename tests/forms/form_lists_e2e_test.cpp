@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "returns/returns.h"
 #include "tests/e2e/harness.h"
@@ -213,6 +215,33 @@ TEST_F(FormLists, SummaryOfShortReturnSubtractsItsLines)
     EXPECT_EQ(screen_text(8, 54, 64), "    3500.00");
     EXPECT_EQ(screen_text(9, 54, 64), "   13500.00");
     EXPECT_EQ(screen_text(17, 54, 64), "           ");
+}
+
+// Sums of amounts near the 32-bit limit stop at the largest amount instead
+// of wrapping round to a negative total.
+TEST_F(FormLists, SummarySumsStayInRange)
+{
+    struct Case {
+        int main_form;
+        std::vector<std::pair<int, int>> lines;  // form, line, each set to two billion cents
+        int row;
+    };
+    const Case cases[] = {
+        {1, {{1, mv::nyc_tax}, {1, mv::yonkers_surcharge}}, 8},
+        {1, {{1, mv::state_tax}, {1, mv::attachment_other_taxes}}, 7},
+        {1, {{1, mv::percentage_credit}, {1, mv::household_credit}}, 9},
+        {1, {{1, 44}, {1, 45}}, 2},
+        {15, {{15, 31}, {15, 30}}, 3},
+        {15, {{15, 50}, {15, 56}}, 8},
+        {11, {{11, 69}, {11, 70}}, 2},
+    };
+    for (const Case& c : cases) {
+        new_return(c.main_form);
+        for (auto [form, line] : c.lines) set_amount(form, line, 2000000000);
+        queue_keys(*queue, {'x'});
+        return_summary();
+        EXPECT_EQ(screen_text(6 + c.row, 54, 64), "21474836.47") << "main " << c.main_form << " row " << c.row;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "tests/platform/temp_drive.h"
 
 using namespace platform::dos;
@@ -317,6 +321,125 @@ TEST_F(DosFiles, RenameNeverReplacesAFile) {
     EXPECT_TRUE(recorded_codes().empty());
 }
 
+// Links inside a drive's folder: one leading outside it is not there at
+// all (no open, listing, directory or path through it), one staying
+// inside is followed, and no file is ever created through a link.
+class DosLinks : public temp_drive::TempDrive {
+protected:
+    std::filesystem::path outside;
+    void SetUp() override {
+        TempDrive::SetUp();
+        char pattern[] = "/tmp/re91-outside-XXXXXX";
+        char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        outside = made;
+        std::ofstream(outside / "SECRET.NY1") << "outside";
+        std::filesystem::create_directories(root / "TAX");
+        host_file("TAX/INSIDE.NY1", "inside");
+        std::filesystem::create_symlink(outside, root / "AWAY");             // a folder outside
+        std::filesystem::create_symlink(outside / "SECRET.NY1", root / "LINKED.NY1");
+        std::filesystem::create_symlink(outside / "NEW.TXT", root / "PLANTED.$$$");  // leads nowhere yet
+        std::filesystem::create_symlink(outside / "SECRET.NY1", root / "TAX/RE91.$$$");
+        std::filesystem::create_symlink("../..", root / "TAX/UP");          // climbs out by ".."
+        std::filesystem::create_symlink("TAX", root / "HERE");              // stays inside
+        std::filesystem::create_symlink("TAX/INSIDE.NY1", root / "ALIAS.NY1");
+    }
+    void TearDown() override {
+        TempDrive::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(outside, ignored);
+    }
+    std::string outside_content(const std::string& name) {
+        std::ifstream in(outside / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(DosLinks, LinksLeavingTheDriveAreNotFollowed) {
+    for (const char* path : {"C:\\LINKED.NY1", "C:\\AWAY\\SECRET.NY1", "C:\\TAX\\UP\\SECRET.NY1",
+                             "C:\\TAX\\RE91.$$$", "C:\\HERE\\RE91.$$$"}) {
+        SCOPED_TRACE(path);
+        EXPECT_LT(open_file(path, open_read), 0);
+        EXPECT_LT(open_file(path, open_read_write), 0);
+        EXPECT_FALSE(file_exists(path));
+        EXPECT_EQ(open_stream(path, "r"), nullptr);
+        EXPECT_LT(create_file(path), 0);
+        EXPECT_LT(open_or_create(path), 0);
+        EXPECT_EQ(open_stream(path, "w"), nullptr);
+    }
+    for (const char* path : {"C:\\AWAY", "C:\\TAX\\UP"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(directory_exists(path));
+        EXPECT_FALSE(change_directory(path));
+        EXPECT_LT(create_file((std::string(path) + "\\NEW.NY1").c_str()), 0);
+    }
+    // a rename onto a planted link never writes through it
+    host_file("SAVED.$$$", "new return");
+    EXPECT_TRUE(replace_file("C:\\SAVED.$$$", "C:\\TAX\\RE91.$$$"));
+    EXPECT_EQ(outside_content("SECRET.NY1"), "outside");
+    EXPECT_EQ(host_content("TAX/RE91.$$$"), "new return");
+    EXPECT_FALSE(rename_file("C:\\AWAY\\SECRET.NY1", "C:\\MINE.NY1"));
+    EXPECT_FALSE(delete_file("C:\\LINKED.NY1"));
+
+    FindData found;
+    FindState search;
+    std::vector<std::string> listed;
+    for (bool more = find_first("C:\\*.NY1", found, search); more; more = find_next(found, search))
+        listed.push_back(found.name);
+    EXPECT_EQ(listed, std::vector<std::string>{"ALIAS.NY1"});
+    EXPECT_FALSE(find_first("C:\\AWAY\\*.*", found, search));
+
+    EXPECT_EQ(outside_content("SECRET.NY1"), "outside");
+    EXPECT_FALSE(std::filesystem::exists(outside / "NEW.TXT"));
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "PLANTED.$$$"));
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "LINKED.NY1"));
+}
+
+TEST_F(DosLinks, LinksStayingInsideAreFollowedButNeverCreatedThrough) {
+    int handle = open_file("C:\\HERE\\INSIDE.NY1", open_read);
+    ASSERT_GE(handle, 5);
+    EXPECT_EQ(read_all(handle), "inside");
+    close_file(handle);
+    handle = open_file("C:\\ALIAS.NY1", open_read);
+    ASSERT_GE(handle, 5);
+    EXPECT_EQ(read_all(handle), "inside");
+    close_file(handle);
+    EXPECT_TRUE(directory_exists("C:\\HERE"));
+    EXPECT_TRUE(same_file("C:\\HERE\\INSIDE.NY1", "C:\\TAX\\INSIDE.NY1"));
+
+    // a new file in a linked folder inside is fine; truncating through a link is not
+    handle = create_file("C:\\HERE\\NEW.NY1");
+    ASSERT_GE(handle, 5);
+    close_file(handle);
+    EXPECT_TRUE(std::filesystem::exists(root / "TAX/NEW.NY1"));
+    EXPECT_LT(create_file("C:\\ALIAS.NY1"), 0);
+    EXPECT_EQ(host_content("TAX/INSIDE.NY1"), "inside");
+}
+
+TEST_F(DosFiles, OneFileReachedTwoWaysIsTheSameFile) {
+    host_file("TAX/HOME.NY1", "home");
+    host_file("TAX/WORK.NY1", "work");
+    host_file("OTHER/HOME.NY1", "home");
+    map_drive('D', (root / "TAX").string());
+    EXPECT_TRUE(same_file("C:\\TAX\\HOME.NY1", "D:\\HOME.NY1"));
+    EXPECT_TRUE(same_file("C:\\TAX\\HOME.NY1", "c:\\tax\\..\\TAX\\home.ny1"));
+    EXPECT_FALSE(same_file("C:\\TAX\\HOME.NY1", "C:\\OTHER\\HOME.NY1"));
+    EXPECT_FALSE(same_file("C:\\TAX\\HOME.NY1", "D:\\WORK.NY1"));
+    EXPECT_FALSE(same_file("C:\\TAX\\HOME.NY1", "D:\\MISSING.NY1"));
+    EXPECT_FALSE(same_file("C:\\MISSING.NY1", "C:\\MISSING.NY1"));
+}
+
+TEST_F(DosFiles, ReadOnlyIsTheOwnersWritePermission) {
+    host_file("LOCKED.NY1");
+    host_file("OPEN.NY1");
+    std::filesystem::permissions(root / "LOCKED.NY1", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_TRUE(file_read_only("C:\\LOCKED.NY1"));
+    EXPECT_FALSE(file_read_only("C:\\OPEN.NY1"));
+    EXPECT_FALSE(file_read_only("C:\\MISSING.NY1"));
+    EXPECT_TRUE(file_exists("C:\\LOCKED.NY1"));
+}
+
 TEST_F(DosFiles, FlushesReachTheDisk) {
     int handle = create_file("C:\\SAVED.NY1");
     ASSERT_EQ(write_file(handle, "data", 4), 4);
@@ -420,6 +543,8 @@ TEST_F(DosFaults, ThePlannedCallFails) {
         {"delete", FaultOp::remove, EIO, {10}},
         {"create", FaultOp::create, ENOSPC, {}},
         {"directory flush", FaultOp::flush_directory, EIO, {10}},
+        {"open, refused", FaultOp::open, EACCES, {}},
+        {"read, failing disk", FaultOp::read, EIO, {11}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -472,6 +597,19 @@ TEST_F(DosFaults, ThePlannedCallFails) {
             case FaultOp::flush_directory:
                 ok = flush_directory("C:\\A.NY1");
                 break;
+            case FaultOp::open: {
+                int handle = open_file("C:\\A.NY1", open_read);
+                ok = handle >= 0;
+                if (ok) close_file(handle);
+                break;
+            }
+            case FaultOp::read: {
+                int handle = open_file("C:\\A.NY1", open_read);
+                char byte;
+                ok = read_file(handle, &byte, 1) == 1;
+                close_file(handle);
+                break;
+            }
             }
             failed[round] = !ok;
         }

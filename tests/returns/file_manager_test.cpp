@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -122,6 +126,135 @@ TEST_F(FileManager, SamePlaceAsksAndShowsTheDestinationAgain)
     }
 }
 
+// The data directory reached another way (a drive letter mapped onto a
+// linked folder that is the same folder) is the same place: the files
+// themselves are compared, and the return is never copied onto itself.
+TEST_F(FileManager, SameFolderReachedAnotherWayIsTheSamePlace)
+{
+    std::filesystem::create_directories(root / "TAX");
+    std::filesystem::create_directory_symlink(root / "TAX", root / "TAXLINK");
+    platform::dos::map_drive('E', (root / "TAXLINK").string());
+    std::strcpy(settings.data_directory, "C:\\TAX");
+    const std::string bytes = header_record("KEEP ME") + std::string(500, 'k');
+    {
+        std::ofstream(root / "TAX" / "A.NY1", std::ios::binary) << bytes;
+    }
+    for (const char* typed : {"E:", "e:\\", "C:\\TAXLINK"}) {
+        return_file.directory_stale = 1;
+        keys({key::enter});
+        type(typed);
+        keys({key::enter});
+        keys({'Y'});
+        type("D");
+        keys({key::enter});
+        EXPECT_EQ(copy_returns(), 1) << typed;
+        EXPECT_EQ(content("TAX/A.NY1"), bytes) << typed;
+        EXPECT_EQ(content_on_d("A.NY1"), bytes) << typed;
+        std::filesystem::remove(drive_d / "A.NY1");
+    }
+}
+
+// A program-screen file found in the program's directory, without the
+// layout file beside it, whose destination field is wider than the text it
+// edits: the field is held to the text.
+TEST_F(FileManager, WideDestinationFieldIsHeldToItsText)
+{
+    std::ifstream in(std::string(RE91_DATA_DIR) + "/NYSCRN1.S91", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Walk the record stream to the first entry line of page 15.
+    std::size_t at = 0;
+    int page = -1;
+    std::size_t width_at = 0;
+    while (at < bytes.size() && bytes[at] != '~' && width_at == 0) {
+        if (bytes[at] == '-') {
+            page = static_cast<unsigned char>(bytes[at + 1]);
+            at += 2;
+            continue;
+        }
+        const int type = static_cast<unsigned char>(bytes[at + 2]) & 0x0F;
+        at += 3;
+        if (type == 10 || type == 11) {
+            at = bytes.find('\xFF', at) + 1;
+            continue;
+        }
+        if (page == 15) width_at = at;
+        const char support = bytes[at + 1];
+        at += 2;
+        if (support != '\xFF' && bytes[at++] != '\xFF') at = bytes.find('\xFF', at) + 1;
+    }
+    ASSERT_NE(width_at, 0u);
+    bytes[width_at] = static_cast<char>((bytes[width_at] & 0x80) | 60);
+    {
+        std::ofstream(root / "NYSCRN1.S91", std::ios::binary) << bytes;
+    }
+    switch_screen_file("NYSCRN1.S91");
+    ASSERT_EQ(activate_form(0), 1);
+    const int first = forms.form_table[0].page_first_line[15];
+    ASSERT_EQ(forms.screen_set.line_defs[first].width, 60);
+
+    three_returns();
+    keys({key::enter});
+    int width_shown = -1;
+    backend->on_idle.push_back([&](KeyQueueBackend& queue) {
+        width_shown = forms.screen_set.line_defs[first].width;
+        queue_keys(queue, {key::esc});
+    });
+    EXPECT_EQ(copy_returns(), 1);
+    EXPECT_EQ(width_shown, 25);
+    EXPECT_TRUE(std::filesystem::is_empty(drive_d));
+}
+
+// A copy over a return of the same name replaces it only once the copy is
+// whole: a full disk or a failing write keeps the old one, a read-only one
+// is not replaced, and no temporary file is left behind.
+TEST_F(FileManager, CopyOverAReturnKeepsItUntilTheCopyIsWhole)
+{
+    settings.show_descriptions = 'N';
+    three_returns();
+    const struct {
+        const char* name;
+        platform::dos::FaultOp op;
+        int error;
+        bool read_only;
+        const char* message;
+    } cases[] = {
+        {"disk full", platform::dos::FaultOp::write, ENOSPC, false, "Diskette error (probably full)"},
+        {"flush fails", platform::dos::FaultOp::flush, EIO, false, "Diskette error (probably full)"},
+        {"rename fails", platform::dos::FaultOp::rename, EIO, false, "Can't create tax file"},
+        {"read-only return", platform::dos::FaultOp::write, 0, true, "Can't create tax file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream(drive_d / "A.NY1", std::ios::binary) << "the old copy";
+        }
+        if (c.read_only)
+            std::filesystem::permissions(drive_d / "A.NY1", std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        return_file.directory_stale = 1;
+        keys({key::enter});
+        backend->on_idle.push_back([&c](KeyQueueBackend& queue) {
+            if (c.error != 0) platform::dos::set_fault_plan({c.op, 1, c.error, false});
+            queue_keys(queue, {'D', key::enter});
+        });
+        EXPECT_EQ(copy_returns(), 1);
+        platform::dos::clear_fault_plan();
+        EXPECT_EQ(content_on_d("A.NY1"), "the old copy");
+        EXPECT_FALSE(on_d("A.$$$"));
+        EXPECT_NE(screen_text(24, 1, 60).find(c.message), std::string::npos) << screen_text(24, 1, 60);
+        std::filesystem::permissions(drive_d / "A.NY1", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+    // and without a failure the copy takes its place
+    return_file.directory_stale = 1;
+    keys({key::enter});
+    type("D");
+    keys({key::enter});
+    EXPECT_EQ(copy_returns(), 1);
+    EXPECT_EQ(content_on_d("A.NY1"), content("A.NY1"));
+    EXPECT_FALSE(on_d("A.$$$"));
+}
+
 TEST_F(FileManager, SourceOrDestinationThatCannotBeOpenedEndsTheCopy)
 {
     three_returns();
@@ -222,13 +355,46 @@ TEST_F(FileManager, RestorePutsBackupsInPlaceOfTheirReturns)
     put_file("ONLY.BKN", "backup");
     put_file("SKIP.BKN", "skip");
     put_file("SKIP.NY1", "current");
-    keys({'+', '+', key::enter});
+    // A backup would replace KEPT.NY1: "No" keeps everything as it is.
+    keys({'+', '+', key::enter, 'N'});
+    EXPECT_EQ(restore_backups(), 1);
+    EXPECT_EQ(content("KEPT.NY1"), "new");
+    EXPECT_FALSE(exists("ONLY.NY1"));
+    keys({'+', '+', key::enter, 'Y'});
     EXPECT_EQ(restore_backups(), 1);
     EXPECT_EQ(content("KEPT.NY1"), "old");
     EXPECT_EQ(content("ONLY.NY1"), "backup");
     EXPECT_FALSE(exists("KEPT.BKN") || exists("ONLY.BKN"));
     EXPECT_EQ(content("SKIP.NY1"), "current");
     EXPECT_TRUE(exists("SKIP.BKN"));
+}
+
+// A backup that cannot take its return's place is told, and both files stay
+// as they were; a read-only return is not replaced.
+TEST_F(FileManager, RestoreThatFailsKeepsBothFilesAndSaysSo)
+{
+    for (bool read_only : {false, true}) {
+        SCOPED_TRACE(read_only ? "read-only return" : "rename fails");
+        put_file("KEPT.NY1", "new");
+        put_file("KEPT.BKN", "old");
+        if (read_only)
+            std::filesystem::permissions(root / "KEPT.NY1", std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        else
+            platform::dos::set_fault_plan({platform::dos::FaultOp::rename, 1, EIO, false});
+        return_file.directory_stale = 1;
+        keys({key::enter, 'Y'});  // the return is replaced: asked first
+        EXPECT_EQ(restore_backups(), 1);
+        platform::dos::clear_fault_plan();
+        EXPECT_EQ(content("KEPT.NY1"), "new");
+        EXPECT_EQ(content("KEPT.BKN"), "old");
+        const std::string message = screen_text(24, 1, 60);
+        EXPECT_TRUE(message.find("Disk drive error") != std::string::npos ||
+                    message.find("Can't write tax return to disk") != std::string::npos)
+            << message;
+        std::filesystem::permissions(root / "KEPT.NY1", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
 }
 
 // A list of returns still fresh from loading must not stand in for the
@@ -241,7 +407,7 @@ TEST_F(FileManager, EachOperationReadsItsOwnList)
     put_file("A.BKN", "older a");
     ASSERT_EQ(read_return_directory("C:\\", ".NY1"), 2);
     ASSERT_EQ(return_file.directory_stale, 0);
-    keys({key::end, key::enter});
+    keys({key::end, key::enter, 'Y'});
     EXPECT_EQ(restore_backups(), 1);
     EXPECT_EQ(listed(), "A");
     EXPECT_EQ(content("A.NY1"), "older a");

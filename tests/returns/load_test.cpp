@@ -136,8 +136,8 @@ TEST_F(LoadTest, WellFormedFileBuildsTheListAndItsCopies)
     EXPECT_EQ(std::string(return_file.return_description), "TEST RETURN              ");
 }
 
-// A file cut at any byte: inside a record it is an error; the forms read
-// before the cut stay in memory.
+// A file cut at any byte: inside a record it is an error, and nothing of
+// the return stays in memory.
 TEST_F(LoadTest, FileCutShortAnywhereStopsWithTheMessage)
 {
     new_return(1);
@@ -167,22 +167,25 @@ TEST_F(LoadTest, FileCutShortAnywhereStopsWithTheMessage)
         for (std::size_t e : form_ends) forms_read += e <= cut ? 1 : 0;
         bool on_boundary = std::find(ends.begin(), ends.end(), cut) != ends.end();
         int result = load_bytes(file.substr(0, cut));
-        if (on_boundary && forms_read > 0) {
+        const bool loads = on_boundary && forms_read > 0;
+        if (loads) {
             EXPECT_EQ(result, 1);
         } else {
             EXPECT_EQ(result, 0);
             EXPECT_TRUE(load_error_shown()) << message_line();
         }
-        EXPECT_EQ(return_list.last_form_index, forms_read > 0 ? forms_read - 1 : 0);
-        EXPECT_EQ(return_list.list[0].form, forms_read > 0 ? 1 : 0) << "no main form, nothing to continue";
-        if (forms_read > 1) {
+        EXPECT_EQ(return_list.last_form_index, loads ? forms_read - 1 : 0);
+        EXPECT_EQ(return_list.list[0].form, loads ? 1 : 0) << "no main form, nothing to continue";
+        if (loads && forms_read > 1) {
             EXPECT_EQ(text_at(0, 0).substr(0, 4), "JOHN");
+        } else if (!loads) {
+            EXPECT_EQ(std::string(return_file.return_file_name), "        ");
         }
     }
 }
 
 // Records that do not fit this program's forms: each stops the load with
-// the message, keeping the entries before it.
+// the message and leaves no form in memory.
 TEST_F(LoadTest, DamagedRecordsStopWithTheMessage)
 {
     const uint8_t amount = type_of(1, wages);
@@ -193,7 +196,7 @@ TEST_F(LoadTest, DamagedRecordsStopWithTheMessage)
     struct Case {
         const char* name;
         std::string bytes;
-        int entries_kept;
+        int entries_read;  // before the damage
     };
     const std::string good = header() + form(1) + line(wages, amount, 0, u32(77));
     const std::vector<Case> cases = {
@@ -210,6 +213,11 @@ TEST_F(LoadTest, DamagedRecordsStopWithTheMessage)
         {"main form not first", header() + form(8) + carried(), 0},
         {"second main form", good + form(11), 1},
         {"second copy of a single-copy form", good + form(8, 1, 1, estimate_line) + form(8, 2, 1, estimate_line), 2},
+        {"forms naming each other as parents", good + form(2, 1, 3, 10) + form(3, 1, 2, 10), 1},
+        {"parent copy not in the return", good + form(3, 1, 2, 10), 1},
+        {"parent form 0", good + form(8, 1, 0, estimate_line), 1},
+        {"copies out of order", good + form(5, 2, 1, 97), 1},
+        {"one copy twice", good + form(5, 1, 1, 97) + form(5, 1, 1, 97), 2},
         {"form record too short", good + u16(20) + "F" + std::string(17, '\x01'), 1},
         {"header too short", u16(10) + "H" + std::string(7, ' ') + form(1), 0},
         {"line record before any form", header() + line(0, text, 0, "X") + form(1), 0},
@@ -223,10 +231,8 @@ TEST_F(LoadTest, DamagedRecordsStopWithTheMessage)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(load_bytes(c.bytes), 0);
         EXPECT_TRUE(load_error_shown()) << message_line();
-        EXPECT_EQ(return_list.last_form_index, c.entries_kept > 0 ? c.entries_kept - 1 : 0);
-        if (c.entries_kept > 0) {
-            EXPECT_EQ(amount_at(0, wages), 77);
-        }
+        EXPECT_EQ(return_list.last_form_index, 0);
+        EXPECT_EQ(return_list.list[0].form, 0);
     }
 }
 
@@ -268,7 +274,7 @@ TEST_F(LoadTest, RandomlyDamagedFilesLoadOrStopCleanly)
     }
 }
 
-TEST_F(LoadTest, MoreThanAHundredFormsStopAtTheHundredth)
+TEST_F(LoadTest, MoreThanAHundredFormsAreRefused)
 {
     forms.form_table[statement_form].max_copies = 200;
     const uint8_t text = type_of(7, 0);
@@ -278,9 +284,8 @@ TEST_F(LoadTest, MoreThanAHundredFormsStopAtTheHundredth)
     bytes += carried();
     EXPECT_EQ(load_bytes(bytes), 0);
     EXPECT_TRUE(load_error_shown());
-    EXPECT_EQ(return_list.last_form_index, max_return_forms - 1);
-    EXPECT_EQ(text_at(99, 0).substr(0, 3), "S99");
-    EXPECT_EQ(text_at(1, 0).substr(0, 2), "S1");
+    EXPECT_EQ(return_list.last_form_index, 0);
+    EXPECT_EQ(return_list.list[0].form, 0);
 }
 
 // Values longer than their line keep what fits; nothing past the field

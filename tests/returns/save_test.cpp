@@ -157,6 +157,28 @@ TEST_F(SaveTest, ReplaceQuestionAnswers)
     }
 }
 
+// A read-only return is asked about like any other, and whatever the answer
+// it is neither replaced nor made the backup.
+TEST_F(SaveTest, ReadOnlyReturnIsAskedAboutAndKept)
+{
+    small_return();
+    for (int answer : {'1', '2'}) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(answer)));
+        put_file("LOCKED.NY1", "old return");
+        std::filesystem::permissions(drive_c + "/LOCKED.NY1", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        EXPECT_EQ(save_as("LOCKED", answer), 0);
+        EXPECT_TRUE(keys_in->bytes.empty()) << "the replace question was not asked";
+        keys_in->bytes.clear();
+        EXPECT_EQ(file_bytes("LOCKED.NY1"), "old return");
+        EXPECT_FALSE(exists("LOCKED.BKN"));
+        EXPECT_FALSE(exists("LOCKED.$$$"));
+        EXPECT_TRUE(message_is_one_of({"Can't write tax return to disk"})) << message_line();
+        std::filesystem::permissions(drive_c + "/LOCKED.NY1", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+}
+
 // A digit that is no choice beeps and asks again.
 TEST_F(SaveTest, AnOtherDigitAtTheQuestionAsksAgain)
 {
@@ -166,6 +188,29 @@ TEST_F(SaveTest, AnOtherDigitAtTheQuestionAsksAgain)
     EXPECT_EQ(save_as("AGAIN", '2'), 1);
     EXPECT_EQ(keys_in->bells, 1);
     EXPECT_NE(file_bytes("AGAIN.NY1"), "old return");
+}
+
+// Clearing a main form sets its filing status to "1"; a status left blank
+// in a file must come back blank after a save and a load, as must "1".
+TEST_F(SaveTest, FilingStatusComesBackAsItWas)
+{
+    for (int main_form : {1, 11, 15}) {
+        for (char status : {' ', '1', '3'}) {
+            SCOPED_TRACE(std::to_string(main_form) + " status '" + std::string(1, status) + "'");
+            new_return(main_form);
+            make_current(0);
+            activate_form(main_form);
+            *static_cast<char*>(forms.line_defs[18].value) = status;
+            returns_test::Snapshot before = snapshot();
+            put_file("STATUS.NY1", "");
+            ASSERT_EQ(save_as("STATUS", '2'), 1);
+            ASSERT_EQ(load("STATUS"), 1);
+            EXPECT_TRUE(snapshot() == before);
+            make_current(0);
+            activate_form(main_form);
+            EXPECT_EQ(*static_cast<char*>(forms.line_defs[18].value), status);
+        }
+    }
 }
 
 TEST_F(SaveTest, SaveRestoresTheActiveCopy)

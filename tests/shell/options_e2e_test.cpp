@@ -92,4 +92,65 @@ TEST(OptionsE2E, ColoursOfTheFileShowOnTheScreen) {
     EXPECT_NE(red.find("47"), std::string::npos) << red;
 }
 
+// A file that lacks lines keeps the defaults of what it lacks: it is read
+// over the defaults, and written back whole.
+TEST(OptionsE2E, MissingLinesKeepTheirDefaults) {
+    const std::string defaults = default_file("C:\\");
+    auto without_line = [&defaults](char letter) {
+        const std::size_t at = defaults.find(std::string("\n") + letter) + 1;
+        return defaults.substr(0, at) + defaults.substr(defaults.find('\n', at) + 1);
+    };
+    const std::string red_colours = "E04071507111103001515";
+    struct Case {
+        std::string file;
+        std::string written;
+    } cases[] = {
+        {red_colours + "\r\n", [&] {
+             std::string out = defaults;
+             out.replace(out.find("E01071507111103001515"), red_colours.size(), red_colours);
+             return out;
+         }()},
+        {without_line('E'), defaults},
+        {without_line('F'), defaults},
+        {without_line('B') , defaults},
+        {"", defaults},
+    };
+    for (const Case& c : cases) {
+        Session session;
+        session.write_file("RE91.OPT", c.file);
+        RunResult run = session.run("<dump><Esc>", {}, true);
+        ASSERT_EQ(run.status, 0) << run.stderr_text;
+        EXPECT_EQ(session.read_file("RE91.OPT"), c.written) << c.file;
+        // Never black on black.
+        EXPECT_NE(run.screens[0].attrs[22], std::string(160, '0')) << c.file;
+    }
+}
+
+// A file of only line E: auto-advance stays on, so typing a full field moves on.
+TEST(OptionsE2E, FileOfOnlyColoursKeepsAutoAdvance) {
+    Session session;
+    session.write_file("RE91.OPT", "E01071507111103001515\r\n");
+    Session fresh;
+    const std::string keys = "111234567890123<dump><Esc>Y<Esc><Esc>";
+    RunResult with_file = session.run(keys);
+    RunResult without = fresh.run(keys);
+    ASSERT_EQ(with_file.status, 0) << with_file.stderr_text;
+    ASSERT_EQ(without.status, 0) << without.stderr_text;
+    EXPECT_EQ(with_file.screens[0].all(), without.screens[0].all());
+}
+
+// --mono wins over the file's colours for the run, and the file keeps them.
+TEST(OptionsE2E, MonoFlagWinsOverTheFileForTheRun) {
+    Session session;
+    const std::string file = default_file("C:\\");
+    session.write_file("RE91.OPT", file);
+    RunResult mono = session.run("<dump><Esc>", {"--mono"}, true);
+    ASSERT_EQ(mono.status, 0) << mono.stderr_text;
+    Session first_run;
+    RunResult mono_default = first_run.run("<dump><Esc>", {"--mono"}, true);
+    EXPECT_EQ(mono.screens[0].attrs, mono_default.screens[0].attrs);
+    EXPECT_EQ(mono.screens[0].attrs[22].find("17"), std::string::npos);
+    EXPECT_EQ(session.read_file("RE91.OPT"), file);
+}
+
 }  // namespace

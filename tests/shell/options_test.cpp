@@ -369,6 +369,8 @@ TEST_F(OptionsFile, CodeLineHoldsTwoCharactersPerNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         default_options();
+        // Codes set by hand: with "D" the driver file's codes replace them.
+        settings.code_source = 'M';
         settings.manual_codes[0][0] = c.value;
         write_options();
         const std::string line = written_line('V');
@@ -386,6 +388,7 @@ TEST_F(OptionsFile, CodeLineHoldsTwoCharactersPerNumber) {
 
 TEST_F(OptionsFile, CodeLineRunsCodePositionByPositionAcrossTheTables) {
     default_options();
+    settings.code_source = 'M';  // with "D" the driver file's codes replace them
     settings.manual_codes[1][2] = 7;   // table 2, code 3
     settings.manual_codes[4][10] = 33; // table 5, code 11: the last pair
     write_options();
@@ -419,6 +422,8 @@ TEST_F(OptionsFile, FailedWriteLeavesTheOldFile) {
         {"write full disk", dos::FaultOp::write, ENOSPC},
         {"write fault", dos::FaultOp::write, EIO},
         {"close", dos::FaultOp::close, EIO},
+        {"flush to the disk", dos::FaultOp::flush, EIO},
+        {"rename", dos::FaultOp::rename, EIO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,6 +440,45 @@ TEST_F(OptionsFile, FailedWriteLeavesTheOldFile) {
 
     write_options();
     EXPECT_EQ(written_line('F'), "FY2YY");
+}
+
+// An options file that is there but could not be read holds settings the
+// run never saw: exit leaves it as it is.
+TEST_F(OptionsFile, UnreadableFileIsNotOverwrittenWithDefaults) {
+    write_host("NYTAX/RE91.OPT", "FY1NN\n");
+    const std::string kept = read_host("NYTAX/RE91.OPT");
+
+    // the host refuses to open it
+    default_options();
+    dos::FaultPlan refused;
+    refused.op = dos::FaultOp::open;
+    refused.error = EACCES;
+    refused.every_after = true;
+    dos::set_fault_plan(refused);
+    write_options();
+    dos::clear_fault_plan();
+    EXPECT_EQ(read_host("NYTAX/RE91.OPT"), kept);
+    EXPECT_FALSE(host_exists("NYTAX/RE91.$$$"));
+
+    // it opens, but reading it fails part-way
+    default_options();
+    dos::Stream* stream = dos::open_stream("RE91.OPT", "r");
+    ASSERT_NE(stream, nullptr);
+    dos::FaultPlan failing;
+    failing.op = dos::FaultOp::read;
+    failing.error = EIO;
+    dos::set_fault_plan(failing);
+    read_options(stream);
+    dos::clear_fault_plan();
+    write_options();
+    EXPECT_EQ(read_host("NYTAX/RE91.OPT"), kept);
+
+    // a file read whole is written back with the settings of the run
+    shell.options_unreadable = 0;
+    read_options(dos::open_stream("RE91.OPT", "r"));
+    settings.directory_sort = '3';
+    write_options();
+    EXPECT_EQ(written_line('F'), "FY3NN");
 }
 
 TEST_F(OptionsFile, WriteGoesToTheCurrentDirectory) {
@@ -556,7 +600,7 @@ TEST_F(OptionsFile, DamagedLinesGiveSensibleSettings) {
         {"E line with half a number", "E020\n", "E", "2 7 15 7 11 11 3 0 15 15 "},
         {"bad colour numbers", "E99-1ab  1616 5 6x9\n", "E", "1 7 15 7 11 11 5 6 15 15 "},
         {"short V line", "VM 5\n", "V", "M 5 0 0 0"},
-        {"V line with junk numbers", "VDab-3\n", "V", "D 0 0 0 -3"},
+        {"V line with junk numbers", "VMab-3\n", "V", "M 0 0 0 -3"},
         {"V line with half a number", "VM 57\n", "V", "M 5 0 0 0"},
         {"H with a sign", "H -5\n", "H", "[ -5] -5"},
         {"H without digits", "Habc\n", "H", "[abc] 0"},

@@ -161,6 +161,7 @@ TEST(CompilerRefusals, CatalogueChecks) {
         {"three fields", 3, "IT220,Minimum Income Tax,N,1", "four fields"},
         {"copies not a number", 3, "IT220,Minimum Income Tax,N,x,", "maximum copies"},
         {"copies above 255", 3, "IT220,Minimum Income Tax,N,256,", "maximum copies"},
+        {"copies of many digits", 3, "IT220,Minimum Income Tax,N,99999999999999999999,", "maximum copies"},
         {"long title", 3, "IT220," + std::string(51, 'T') + ",N,1,", "longer than 50"},
     };
     for (const CatalogueCase& c : cases) {
