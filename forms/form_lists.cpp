@@ -78,8 +78,7 @@ void open_listed_form(int f)
             show_message(message);
             return;
         }
-        add_form_to_return(f);
-        if (entry.copy_count > 0) edit_form(find_copy(f, 1));
+        if (add_form_for_user(f)) edit_form(find_copy(f, 1));
         return;
     }
     if (entry.max_copies == 1) {

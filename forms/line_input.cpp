@@ -13,6 +13,20 @@ constexpr int msg_support_present = 29;
 
 bool is_digit(int key) { return key >= '0' && key <= '9'; }
 
+// A tax form's calculated line carries "C" three columns left of its field
+// until F9 overrides it ("O"): what is typed there would be calculated away.
+bool calculated_line(const LineDef& line)
+{
+    constexpr int mark_offset = 3;
+    if (forms.current_form == 0 || line.column <= mark_offset) return false;
+    return read_screen_char(line.row, line.column - mark_offset) == 'C';
+}
+
+bool changes_text(int key)
+{
+    return key == key::backspace || key == key::del || key == key::ctrl_end;
+}
+
 bool accepted(char letter, int key, int key_class)
 {
     switch (letter) {
@@ -171,6 +185,11 @@ int input_line(int line_index)
             continue;
         }
         if (width == 0) continue;
+        if (calculated_line(line) && (accepted(letter, key, key_class) || changes_text(key))) {
+            platform::bell();
+            show_text_message("Calculated line: press F9 to type your own amount");
+            continue;
+        }
 
         if (accepted(letter, key, key_class)) {
             char c = static_cast<char>(key);

@@ -27,6 +27,7 @@ namespace {
 // How long the key wait sleeps before the program gets another look (its
 // clock shows minutes).
 constexpr int idle_wait_ms = 200;
+constexpr int64_t busy_look_interval_ms = 5;
 constexpr int input_chunk = 256;
 
 constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
@@ -44,6 +45,8 @@ struct TerminalState {
     volatile sig_atomic_t raw_active = 0;
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t continued = 0;
+    volatile sig_atomic_t terminating = 0;  // the signal that asked the program to end
+    void (*termination_hook)() = nullptr;
     int wake_read = -1;
     int wake_write = -1;
     bool handlers_installed = false;
@@ -140,6 +143,32 @@ void on_fatal(int sig) {
     ::raise(sig);
 }
 
+// SIGTERM and SIGHUP: the key wait lets the program keep its work first. A
+// second one, or one without a hook, ends the process at once.
+void on_terminate(int sig) {
+    if (terminal.termination_hook == nullptr || terminal.terminating != 0) {
+        on_fatal(sig);
+        return;
+    }
+    terminal.terminating = sig;
+    wake();
+}
+
+// The program's hook, then the end the signal would have made.
+[[noreturn]] void end_by_signal(int sig) {
+    void (*hook)() = terminal.termination_hook;
+    terminal.termination_hook = nullptr;
+    if (hook != nullptr) hook();
+    restore_terminal();
+    install(sig, SIG_DFL, 0);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+    std::_Exit(1);
+}
+
 void restore_at_exit() { restore_terminal(); }
 
 void install_handlers() {
@@ -148,7 +177,8 @@ void install_handlers() {
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
     install(SIGTSTP, on_suspend, SA_RESTART);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+    for (int sig : {SIGTERM, SIGHUP}) install(sig, on_terminate, SA_RESTART);
+    for (int sig : {SIGINT, SIGQUIT})
         install(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
         install(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
@@ -190,6 +220,16 @@ public:
         return !queue_.empty();
     }
 
+    // A print job asks before every byte; the terminal is looked at every
+    // few milliseconds only, so the job does not spend its time drawing.
+    bool key_waiting_while_busy(const VideoPage& page) override {
+        if (!queue_.empty()) return true;
+        const int64_t now = now_ms();
+        if (now - last_busy_look_ms_ < busy_look_interval_ms) return false;
+        last_busy_look_ms_ = now;
+        return key_waiting(page);
+    }
+
     int read_key_byte(const VideoPage& page) override {
         while (queue_.empty()) {
             service();
@@ -225,6 +265,7 @@ public:
     void resume_after_exec() override { enter(); }
 
 private:
+    int64_t last_busy_look_ms_ = 0;
     void enter() {
         if (!terminal.saved_valid && ::tcgetattr(terminal.in_fd, &terminal.saved) == 0)
             terminal.saved_valid = true;
@@ -263,6 +304,7 @@ private:
 
     // Acts on what the signal handlers noted.
     void service() {
+        if (terminal.terminating) end_by_signal(terminal.terminating);
         // Back from a stop: whoever had the terminal meanwhile may have
         // changed its modes and its screen, so take it again from scratch.
         if (terminal.continued) {
@@ -317,12 +359,7 @@ private:
     }
 
     // The terminal went away: nothing can be read or shown any more.
-    [[noreturn]] void hang_up() {
-        restore_terminal();
-        install(SIGHUP, SIG_DFL, 0);
-        ::raise(SIGHUP);
-        std::_Exit(1);
-    }
+    [[noreturn]] void hang_up() { end_by_signal(SIGHUP); }
 
     keys::Decoder decoder_;
     std::vector<keys::KeyEvent> events_;
@@ -387,6 +424,8 @@ void render_frame(const VideoPage& page, Frame& shown, std::string& out) {
     shown.cursor_column = visible ? cursor_column : -1;
     shown.cursor_visible = visible;
 }
+
+void set_termination_hook(void (*hook)()) { terminal.termination_hook = hook; }
 
 std::unique_ptr<Backend> make_terminal_backend() {
     if (!::isatty(0) || !::isatty(1)) {
