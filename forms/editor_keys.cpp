@@ -4,6 +4,7 @@
 #include "forms/editor_state.h"
 #include "forms/forms.h"
 #include "print/print.h"
+#include "import/import.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -254,7 +255,15 @@ void editor_print(EditorLevel& level)
     activate_form(level.form);
 }
 
-// Priming and the setup menu are reached from here once they exist; until
-// then their keys only redraw.
-void editor_prime(EditorLevel&) {}
-void editor_setup(EditorLevel&) {}
+void editor_prime(EditorLevel& level)
+{
+    prime_from_federal();
+    shell.return_saved = 0;
+    activate_form(level.form);
+}
+
+void editor_setup(EditorLevel& level)
+{
+    setup_menu();
+    activate_form(level.form);
+}

@@ -19,6 +19,94 @@ const Attachment attachment_table[attachment_count] = {
 namespace {
 
 constexpr int32_t copy_space_needed = 20000;
+
+// Where an amount typed on a parent line goes when a supporting form takes
+// the line over: the input of the new form that the amount belongs to.
+// Parent 0 is the line the form is attached on (a statement's first detail
+// amount); form 13 takes the nonresident return's two wage columns.
+struct AmountCarry {
+    int child;
+    int parent;
+    int parent_line;
+    int child_line;
+};
+const AmountCarry amount_carries[] = {
+    {statement_form, 0, 0, 4},
+    {13, 11, 29, 0},
+    {13, 11, 30, 14},
+};
+constexpr int max_carried = 4;
+
+struct CarriedAmounts {
+    int count = 0;
+    int child_line[max_carried] = {};
+    int32_t amount[max_carried] = {};
+};
+
+// A typed amount of a line of the current tables; 0 for other lines.
+int32_t typed_amount(int line)
+{
+    if (line < 0 || line > max_table_records) return 0;
+    const LineDef& def = forms.line_defs[line];
+    if (!def.value || (forms.line_links[line] & 0x7F) != 0) return 0;
+    if (!std::strchr("$%@NXZ", type_letter(def.type_byte))) return 0;
+    int32_t value;
+    std::memcpy(&value, def.value, sizeof value);
+    return value;
+}
+
+// The amounts on the parent's lines (the parent is current) that form c
+// would take over: those it has an input for are noted in carried; for any
+// other the user is asked first, "No" highlighted. False when the user
+// keeps the amount and the form is not to be attached.
+bool take_typed_amounts(int c, int parent_form, int line1, int line2, CarriedAmounts& carried)
+{
+    carried = CarriedAmounts{};
+    bool dropped = false;
+    auto note = [&](int line) {
+        const int32_t amount = typed_amount(line);
+        if (amount == 0) return;
+        for (const AmountCarry& carry : amount_carries) {
+            if (carry.child != c) continue;
+            if (carry.parent == 0 ? line != line1 : (carry.parent != parent_form || carry.parent_line != line))
+                continue;
+            if (carried.count < max_carried) {
+                carried.child_line[carried.count] = carry.child_line;
+                carried.amount[carried.count] = amount;
+                ++carried.count;
+            }
+            return;
+        }
+        dropped = true;
+    };
+    note(line1);
+    if (line2 != line1) note(line2);
+    for (const AmountCarry& carry : amount_carries)
+        if (carry.child == c && carry.parent == parent_form && carry.parent_line != line1 &&
+            carry.parent_line != line2)
+            note(carry.parent_line);
+    if (!dropped) return true;
+    const bool yes = ask_yes_no("Attach the form and drop the amount on this line?", true) != 0;
+    select_form(parent_form);
+    return yes;
+}
+
+// The new copy n of form c gets the carried amounts as its first values;
+// then the parent copy k is current again.
+void put_carried_amounts(int c, int n, int k, const CarriedAmounts& carried)
+{
+    if (carried.count == 0) return;
+    const int parent_form = return_list.list[k].form;
+    activate_form(c);
+    select_copy(c, n);
+    clear_form_values(c);
+    for (int i = 0; i < carried.count; ++i) {
+        const LineDef& def = forms.line_defs[carried.child_line[i]];
+        if (def.value) std::memcpy(def.value, &carried.amount[i], sizeof carried.amount[i]);
+    }
+    activate_form(parent_form);
+    select_copy(parent_form, k);
+}
 constexpr int msg_copies_in_use = 22;
 
 // The form numbers a reachable row can have as its parent: the main form
@@ -153,7 +241,46 @@ int create_supporting_form(int c, int k, int line)
     if (place.parent == 0) place.line1 = place.line2 = line;
     const ReturnForm parent = return_list.list[k];
     select_form(parent.form);
-    return append_copy(c, parent, place.line1, place.line2, line);
+    CarriedAmounts carried;
+    // Kept after the question: the caller draws its form again.
+    if (!take_typed_amounts(c, parent.form, place.line1, place.line2, carried)) return -1;
+    const int n = append_copy(c, parent, place.line1, place.line2, line);
+    put_carried_amounts(c, n, k, carried);
+    return n;
+}
+
+int add_form_for_user(int c)
+{
+    AttachPlace place = find_attachment(c);
+    const int p = place.parent;
+    CarriedAmounts carried;
+    int parent_entry = -1;
+    if (p > 0 && p < form_count && forms.form_table[p].copy_count > 0) {
+        const int remembered = forms.resident_form;
+        const int remembered_copy = remembered > 0 ? forms.form_table[remembered].current_copy : 0;
+        activate_form(p);
+        parent_entry = find_copy(p, 1);
+        select_copy(p, parent_entry);
+        const bool go_on = take_typed_amounts(c, p, place.line1, place.line2, carried);
+        if (remembered > 0) {
+            activate_form(remembered);
+            if (remembered_copy != 0) select_copy(remembered, remembered_copy);
+        }
+        if (!go_on) return 0;
+    }
+    const int before = forms.form_table[c].copy_count;
+    add_form_to_return(c);
+    if (forms.form_table[c].copy_count == before) return 0;
+    if (parent_entry >= 0 && carried.count > 0) {
+        const int remembered = forms.resident_form;
+        const int remembered_copy = remembered > 0 ? forms.form_table[remembered].current_copy : 0;
+        put_carried_amounts(c, forms.form_table[c].last_copy, parent_entry, carried);
+        if (remembered > 0) {
+            activate_form(remembered);
+            if (remembered_copy != 0) select_copy(remembered, remembered_copy);
+        }
+    }
+    return 1;
 }
 
 void add_form_to_return(int c)

@@ -91,6 +91,11 @@ std::unique_ptr<Backend> make_script_backend(const std::string& script,
 // Ends the process through the backend: finish(status) then exit(status).
 [[noreturn]] void terminate(int status);
 
+// Run once, outside the signal handler, when SIGTERM or SIGHUP asks the
+// program to end (or the terminal goes away) while it waits for a key: the
+// program keeps what it must, then the process ends as the signal ends it.
+void set_termination_hook(void (*hook)());
+
 // ------------------------------------------------------------------- options
 
 struct DriveMapping {
@@ -113,6 +118,7 @@ struct Options {
     bool screen_attrs = false;         // --screen-attrs
     std::string first_key;             // the first non-option argument
     std::vector<PrinterMapping> printers;  // --printer LPTn=SINK, applied over the defaults
+    bool no_screen = false;            // batch commands: nothing drawn, no key ever read
 };
 
 // Parses the command line. On --help or --version prints and returns 0 with
@@ -369,3 +375,6 @@ bool job_open(int port);
 int exec_program(const char* dos_path);
 
 }  // namespace platform
+
+// The virtual printer (printer streams to pages, PDF and text).
+#include "platform/vprinter.h"

@@ -45,6 +45,8 @@ struct TerminalState {
     volatile sig_atomic_t raw_active = 0;
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t continued = 0;
+    volatile sig_atomic_t terminating = 0;  // the signal that asked the program to end
+    void (*termination_hook)() = nullptr;
     int wake_read = -1;
     int wake_write = -1;
     bool handlers_installed = false;
@@ -141,6 +143,32 @@ void on_fatal(int sig) {
     ::raise(sig);
 }
 
+// SIGTERM and SIGHUP: the key wait lets the program keep its work first. A
+// second one, or one without a hook, ends the process at once.
+void on_terminate(int sig) {
+    if (terminal.termination_hook == nullptr || terminal.terminating != 0) {
+        on_fatal(sig);
+        return;
+    }
+    terminal.terminating = sig;
+    wake();
+}
+
+// The program's hook, then the end the signal would have made.
+[[noreturn]] void end_by_signal(int sig) {
+    void (*hook)() = terminal.termination_hook;
+    terminal.termination_hook = nullptr;
+    if (hook != nullptr) hook();
+    restore_terminal();
+    install(sig, SIG_DFL, 0);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+    std::_Exit(1);
+}
+
 void restore_at_exit() { restore_terminal(); }
 
 void install_handlers() {
@@ -149,7 +177,8 @@ void install_handlers() {
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
     install(SIGTSTP, on_suspend, SA_RESTART);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+    for (int sig : {SIGTERM, SIGHUP}) install(sig, on_terminate, SA_RESTART);
+    for (int sig : {SIGINT, SIGQUIT})
         install(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
         install(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
@@ -275,6 +304,7 @@ private:
 
     // Acts on what the signal handlers noted.
     void service() {
+        if (terminal.terminating) end_by_signal(terminal.terminating);
         // Back from a stop: whoever had the terminal meanwhile may have
         // changed its modes and its screen, so take it again from scratch.
         if (terminal.continued) {
@@ -329,12 +359,7 @@ private:
     }
 
     // The terminal went away: nothing can be read or shown any more.
-    [[noreturn]] void hang_up() {
-        restore_terminal();
-        install(SIGHUP, SIG_DFL, 0);
-        ::raise(SIGHUP);
-        std::_Exit(1);
-    }
+    [[noreturn]] void hang_up() { end_by_signal(SIGHUP); }
 
     keys::Decoder decoder_;
     std::vector<keys::KeyEvent> events_;
@@ -399,6 +424,8 @@ void render_frame(const VideoPage& page, Frame& shown, std::string& out) {
     shown.cursor_column = visible ? cursor_column : -1;
     shown.cursor_visible = visible;
 }
+
+void set_termination_hook(void (*hook)()) { terminal.termination_hook = hook; }
 
 std::unique_ptr<Backend> make_terminal_backend() {
     if (!::isatty(0) || !::isatty(1)) {

@@ -56,9 +56,9 @@ void main_menu(int first_key)
             return;
         case '1': return_menu(); break;
         case '2': redraw = print_saved_returns(); break;
-        case '4': break;  // the setup menu
+        case '4': setup_menu(); break;
         case '5': file_manager(); break;
-        case '6': break;  // the federal program screen
+        case '6': federal_screen(); break;
         case key::f1: show_help_screen(); break;
         default:
             redraw = 0;

@@ -39,6 +39,7 @@ int program_main(int argc, char** argv)
     program_file_path(directory, program_path, sizeof program_path);
 
     program_startup(program_path);
+    platform::set_termination_hook(recover_unsaved_return);
     int first_key = options.first_key.empty() ? ' ' : static_cast<unsigned char>(options.first_key[0]);
     main_menu(first_key == ' ' ? 0 : first_key);
     program_exit();

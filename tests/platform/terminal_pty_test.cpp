@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -238,3 +240,59 @@ TEST_F(TerminalPty, CtrlZSuspendsWithTheTerminalRestoredAndContinuingRedraws) {
 }
 
 }  // namespace
+
+// SIGTERM or SIGHUP on a return with unsaved changes: the return is kept in
+// a recovery file of a new name, which the load list describes, and the
+// work file is gone. Nothing is written for a return without changes.
+TEST_F(TerminalPty, TerminationKeepsUnsavedWorkInARecoveryFile) {
+    struct Case {
+        int sig;
+        bool typed;
+        bool user_file_in_the_way;
+    } cases[] = {{SIGTERM, true, false}, {SIGHUP, true, true}, {SIGTERM, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(::strsignal(c.sig)) + (c.typed ? ", typed" : ", nothing typed"));
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(drive))
+            std::filesystem::remove_all(entry.path(), ignored);
+        const std::string users_own = "not a return of ours";
+        if (c.user_file_in_the_way) {
+            std::FILE* file = std::fopen((drive / "RECOVER1.NY1").c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fputs(users_own.c_str(), file);
+            std::fclose(file);
+        }
+        PtySession session;
+        const std::string failure = session.open_pty(80, 25);
+        if (!failure.empty()) GTEST_SKIP() << "no pseudo-terminal here: " << failure;
+        ASSERT_TRUE(session.start(program_args()));
+        ASSERT_TRUE(session.wait_for_screen("MAIN MENU")) << session.seen();
+        ASSERT_TRUE(session.send("11"));
+        ASSERT_TRUE(session.wait_for_screen("Resident Income Tax Return")) << session.seen();
+        if (c.typed) {
+            // SMITH shows once the Tab that stored JOHN has been acted on.
+            ASSERT_TRUE(session.send("JOHN\tSMITH"));
+            ASSERT_TRUE(session.wait_for_screen("SMITH")) << session.seen();
+        }
+        ASSERT_TRUE(std::filesystem::exists(drive / "TEMP!.S91"));
+        ASSERT_EQ(::kill(session.pid(), c.sig), 0);
+        int status = 0;
+        ASSERT_TRUE(session.wait_exit(status)) << session.seen();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), c.sig);
+        EXPECT_FALSE(std::filesystem::exists(drive / "TEMP!.S91"));
+
+        const std::filesystem::path kept = drive / (c.user_file_in_the_way ? "RECOVER2.NY1" : "RECOVER1.NY1");
+        EXPECT_EQ(std::filesystem::exists(kept), c.typed);
+        if (c.user_file_in_the_way) {
+            std::ifstream in(drive / "RECOVER1.NY1", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), users_own);
+        }
+        if (!c.typed) continue;
+        std::ifstream in(kept, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        ASSERT_GT(bytes.size(), 41u);
+        EXPECT_EQ(bytes.substr(16, 25), "Recovered 04/15/92 09:30 ");
+        EXPECT_NE(bytes.find("JOHN"), std::string::npos);
+    }
+}

@@ -1,0 +1,75 @@
+// Ending on a termination signal or a lost terminal: a return with unsaved
+// changes is first written to a recovery file of its own in the data
+// directory, under a name no file has yet, and the work file is removed.
+#include <cstdio>
+#include <cstring>
+
+#include "forms/forms.h"
+#include "returns/returns.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr std::size_t path_size = 80;
+constexpr int max_recovery_files = 99;
+
+// The data directory as a path part, without the blanks of its field.
+void data_directory_text(char* out, std::size_t size)
+{
+    copy_bounded(out, settings.data_directory, static_cast<int>(size - 1));
+    trim_trailing_blanks(out);
+}
+
+// RECOVER1 to RECOVER9, then RECOVR10 to RECOVR99: the first whose return
+// file, backup and temporary file all do not exist. False when all are taken.
+bool free_recovery_name(const char* directory, char name[9])
+{
+    char path[path_size];
+    for (int n = 1; n <= max_recovery_files; ++n) {
+        std::snprintf(name, 9, n < 10 ? "RECOVER%d" : "RECOVR%d", n);
+        bool taken = false;
+        for (const char* extension : {".NY1", ".BKN", ".$$$"}) {
+            make_path(path, sizeof path, directory, name, extension);
+            if (platform::dos::file_exists(path)) taken = true;
+        }
+        if (!taken) return true;
+    }
+    return false;
+}
+
+bool return_in_memory()
+{
+    const int main_form = return_list.list[0].form;
+    return main_form == 1 || main_form == 11 || main_form == 15;
+}
+
+}  // namespace
+
+void recover_unsaved_return()
+{
+    if (shell.return_saved == 0 && return_in_memory()) {
+        char directory[path_size];
+        data_directory_text(directory, sizeof directory);
+        char name[9];
+        if (free_recovery_name(directory, name)) {
+            // The description tells the load list when the return was kept.
+            std::snprintf(return_file.return_description, sizeof return_file.return_description,
+                          "Recovered %-8.8s %-5.5s", video.clock_date, video.clock_time);
+            const std::size_t length = std::strlen(return_file.return_description);
+            std::memset(return_file.return_description + length, ' ',
+                        sizeof return_file.return_description - 1 - length);
+            char temp[path_size];
+            char path[path_size];
+            make_path(temp, sizeof temp, directory, name, ".$$$");
+            make_path(path, sizeof path, directory, name, ".NY1");
+            if (write_return_records(temp) && platform::dos::rename_file(temp, path))
+                platform::dos::flush_directory(path);
+            else
+                platform::dos::delete_file(temp);
+        }
+    }
+    if (shell.work_file_handle > 0) platform::dos::close_file(shell.work_file_handle);
+    shell.work_file_handle = -1;
+    if (shell.work_file_name[0] != 0) platform::dos::delete_file(shell.work_file_name);
+}
