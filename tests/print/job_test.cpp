@@ -136,12 +136,23 @@ TEST_F(Jobs, APrintFileThatCannotBeCreatedEndsTheJob) {
 
 TEST_F(Jobs, AMissingPrintFileStopsTheJobAfterWhatPrinted) {
     std::filesystem::remove(std::filesystem::path(drive_c) / "ESTPAY.P91");
+    platform::dos::map_drive('B', "");  // not among the program's files either
+    auto row = [](int r, int from, int count) {
+        std::string text;
+        for (int c = from - 1; c < from - 1 + count; ++c) text += static_cast<char>(platform::page().cells[r - 1][c].ch);
+        return text;
+    };
     EXPECT_EQ(print_return(), 27);
     close_print_output();
     EXPECT_EQ(pages(printed), "F1 S3");
-    std::string row13;
-    for (int c = 25; c < 60; ++c) row13 += static_cast<char>(platform::page().cells[12][c].ch);
-    EXPECT_EQ(row13.substr(0, 25), "Error with    ESTPAY.P91 ");
+    EXPECT_EQ(row(13, 26, 25), "Error with    ESTPAY.P91 ");
+    EXPECT_EQ(row(24, 3, 29), "Print file for form not found");
+    // In laser mode the laser forms are missing.
+    std::filesystem::remove(std::filesystem::path(drive_c) / "IT201.P91");
+    settings.main_form_mode = '3';
+    EXPECT_EQ(print_return(), 27);
+    close_print_output();
+    EXPECT_EQ(row(24, 3, 34), "Laser Forms Software not installed");
 }
 
 TEST_F(Jobs, ModesPickTheSectionByTheFormsClass) {

@@ -101,16 +101,14 @@ TEST_F(PrintE2E, EscDuringAFormStopsTheJobAndTheBatch) {
 }
 
 TEST_F(PrintE2E, AMissingPrintFileEndsTheJobWithItsMessage) {
-    std::filesystem::remove(session.drive_c() + "/IT201.P91");
-    const e2e::RunResult draft = session.run("11ANN<Tab><F7>3<dump><Esc>Y<Esc><Esc>", {"--printer", sink()});
-    ASSERT_EQ(draft.status, 0) << draft.stderr_text;
-    EXPECT_NE(draft.screens[0].text(24).find("Print file for form not found"), std::string::npos);
-    // Laser mode: the message of the laser forms.
-    const e2e::RunResult laser =
-        session.run("11ANN<Tab><F7>23<Esc>3<dump><Esc>Y<Esc><Esc>", {"--printer", sink()});
-    ASSERT_EQ(laser.status, 0) << laser.stderr_text;
-    EXPECT_NE(laser.screens[0].text(24).find("Laser Forms Software not installed"), std::string::npos)
-        << laser.screens[0].all();
+    // Graphic mode, which only an options file can ask for, has no print
+    // files.
+    session.write_file("RE91.OPT", "D14NN1YNYYNN1Y\n");
+    const e2e::RunResult r = session.run("11ANN<Tab><F7><dump>3<dump><Esc>Y<Esc><Esc>", {"--printer", sink()});
+    ASSERT_EQ(r.status, 0) << r.stderr_text;
+    EXPECT_TRUE(r.screens[0].contains("Graphic; Substitute"));
+    EXPECT_NE(r.screens[1].text(24).find("Print file for form not found"), std::string::npos);
+    EXPECT_EQ(session.read_file("OUT.PRN"), "");
 }
 
 }  // namespace
