@@ -136,6 +136,7 @@ TEST_F(Jobs, APrintFileThatCannotBeCreatedEndsTheJob) {
 
 TEST_F(Jobs, AMissingPrintFileStopsTheJobAfterWhatPrinted) {
     std::filesystem::remove(std::filesystem::path(drive_c) / "ESTPAY.P91");
+    platform::dos::map_drive('B', "");  // nor the program's own print files
     EXPECT_EQ(print_return(), 27);
     close_print_output();
     EXPECT_EQ(pages(printed), "F1 S3");
