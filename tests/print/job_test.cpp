@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "form_lines.h"
+#include "forms/editor_state.h"
 #include "forms/forms.h"
 #include "print_fixture.h"
 #include "returns/returns.h"
@@ -224,6 +225,20 @@ TEST_F(Jobs, AFullStatementBreaksToANewPage) {
     EXPECT_GT(out.find("ITEM 39"), second_header);
     EXPECT_EQ(count("ITEM 44"), 1u);
     EXPECT_EQ(out.substr(second_header - 11, 11), "\f\r\n(1991)  ");
+}
+
+TEST_F(Jobs, TheEditedCopyIsCurrentAgainAfterTheJob) {
+    // Editing the first statement; the job leaves the last one current.
+    make_current(statements[0]);
+    const int first = forms.form_table[statement_form].current_copy;
+    job();
+    EXPECT_NE(forms.form_table[statement_form].current_copy, first);
+    EditorLevel level;
+    level.entry = statements[0];
+    level.form = statement_form;
+    editor_after_print(level);
+    EXPECT_EQ(forms.form_table[statement_form].current_copy, first);
+    EXPECT_EQ(std::string(static_cast<const char*>(forms.line_defs[lines::f07::heading].value), 5), "WAGES");
 }
 
 TEST_F(Jobs, WithoutStatementsNoStatementPage) {

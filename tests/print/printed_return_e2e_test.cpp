@@ -111,6 +111,20 @@ TEST_F(PrintedReturn, F7PrintsTheLoadedReturnToThePortOrThePrintFile) {
     EXPECT_EQ(session.read_file("LEE.LDT"), out);
 }
 
+TEST_F(PrintedReturn, SelectedFormsOnly) {
+    // The list of the return's forms: the main form, form 4, form 5 and the
+    // two statements; "+" marks form 4 and the second statement.
+    const e2e::RunResult r = session.run("12<Enter><F7>4<dump><Down>+<Down><Down><Down>+<Enter><Esc><Esc>",
+                                         {"--printer", sink()});
+    ASSERT_EQ(r.status, 0) << r.stderr_text;
+    ASSERT_FALSE(r.screens.empty());
+    EXPECT_TRUE(r.screens[0].contains("IT-214")) << r.screens[0].all();
+    const std::string out = session.read_file("OUT.PRN");
+    EXPECT_EQ(first_pages(out), "4 S");
+    EXPECT_EQ(out.find("WAGE DETAIL"), std::string::npos);
+    EXPECT_NE(out.find("BANK DETAIL"), std::string::npos);
+}
+
 TEST_F(PrintedReturn, CopiesCollatedOrNot) {
     struct Case {
         const char* collate;
