@@ -2,6 +2,7 @@
 // line, then "Unused" rows for the copies still free. Also the descriptions
 // the copies of forms 5, 6 and 7 show in the lists, and a statement's
 // heading line.
+#include <algorithm>
 #include <cstring>
 
 #include "calc/calc.h"
@@ -154,7 +155,12 @@ void set_statement_heading(int entry)
     const char* title = copy.parent_form < form_count ? forms.form_table[copy.parent_form].title : nullptr;
     char heading[edit_buffer_size];
     heading[0] = 0;
-    copy_bounded(heading, title ? title : "", edit_buffer_size - 1);
+    select_form(statement_form);
+    // The line and its label always show: a long title gives way, at a word.
+    const int width = std::min<int>(forms.line_defs[0].width, edit_buffer_size - 1);
+    const int room = width - 6 - static_cast<int>(strnlen(copy.line_label, sizeof copy.line_label));
+    const char* shown = title ? title : "";
+    copy_bounded(heading, shown, room > 0 ? word_cut_length(shown, room) : 0);
     std::size_t used = std::strlen(heading);
     copy_bounded(heading + used, " Line ", static_cast<int>(edit_buffer_size - 1 - used));
     used = std::strlen(heading);

@@ -54,3 +54,19 @@ TEST(ScreenRowsE2E, WindowsLeaveNothingBehind)
     EXPECT_TRUE(list.screens[0].contains("ALL TAX FORMS"));
     EXPECT_EQ(list.screens[0].text(24, 66, 80), std::string(15, ' '));
 }
+
+TEST(ScreenRowsE2E, ReadOnlyTextsShowBlanksAndWholeWords)
+{
+    e2e::Session session;
+    e2e::RunResult run = session.run("1N<Alt-R><dump><Esc><Alt-3><Down><F6><dump><F10><Esc>Y<Esc>");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_GE(run.screens.size(), 2u);
+    const e2e::Screen& list = run.screens[0];
+    EXPECT_EQ(list.text(4, 3, 78), "Tax return file:" + std::string(60, ' '));
+    EXPECT_EQ(list.text(7, 5, 43), "Nonresident and Part-Year Resident     ");
+    EXPECT_EQ(list.all().find('_'), std::string::npos) << list.all();
+    const std::string heading = run.screens[1].text(2);
+    EXPECT_NE(heading.find("Statement for  Nonresident and Part-Year Resident Return IT-203 Line 2      "),
+              std::string::npos)
+        << heading;
+}
