@@ -3,6 +3,7 @@
 // the copies of forms 5, 6 and 7 show in the lists, and a statement's
 // heading line.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "calc/calc.h"
@@ -33,10 +34,43 @@ int list_copies(int c, int entry, int line)
     return copy_choice.count;
 }
 
+// Copies whose descriptions are the same (two NYC-203s of one person) are
+// told apart in the list by their copy numbers.
+bool description_shared(int row)
+{
+    const char* own = return_list.list[copy_choice.rows[row]].description;
+    for (int other = 0; other < copy_choice.count; ++other)
+        if (other != row && std::strncmp(return_list.list[copy_choice.rows[other]].description, own,
+                                         description_width) == 0)
+            return true;
+    return false;
+}
+
+const char* numbered_description(int row)
+{
+    static char texts[max_return_forms][description_width + 1];
+    const ReturnForm& copy = return_list.list[copy_choice.rows[row]];
+    char number[8];
+    std::snprintf(number, sizeof number, " #%d", copy.copy_number);
+    char* text = texts[row];
+    copy_bounded(text, copy.description, description_width);
+    trim_trailing_blanks(text);
+    if (text[0] == 0) {
+        std::snprintf(text, description_width + 1, "Copy %d", copy.copy_number);
+        return text;
+    }
+    const int room = description_width - static_cast<int>(std::strlen(number));
+    if (static_cast<int>(std::strlen(text)) > room) text[room] = 0;
+    std::strcat(text, number);
+    return text;
+}
+
 // The text of a row: a copy's description, "Unused" or nothing.
 const char* row_text_of(int row, int last_row)
 {
-    if (row < copy_choice.count) return return_list.list[copy_choice.rows[row]].description;
+    if (row < copy_choice.count)
+        return description_shared(row) ? numbered_description(row)
+                                       : return_list.list[copy_choice.rows[row]].description;
     if (row <= last_row) return unused_text;
     return empty_text;
 }

@@ -70,3 +70,18 @@ TEST(ScreenRowsE2E, ReadOnlyTextsShowBlanksAndWholeWords)
               std::string::npos)
         << heading;
 }
+
+TEST(ScreenRowsE2E, CopiesOfOnePersonAreToldApart)
+{
+    e2e::Session session;
+    // Two Yonkers nonresident forms, both the taxpayer's own.
+    e2e::RunResult run = session.run(
+        "11<Alt-8><Down><Down><Down><Down><Down><Down><F6><F10><F6><dump><Down><Enter><F10><F6><dump>"
+        "<Esc><Esc>Y<Esc>");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_GE(run.screens.size(), 2u);
+    EXPECT_TRUE(run.screens[0].contains("Your Y-203  ")) << run.screens[0].all();
+    EXPECT_FALSE(run.screens[0].contains("#1"));
+    EXPECT_TRUE(run.screens[1].contains("Your Y-203 #1")) << run.screens[1].all();
+    EXPECT_TRUE(run.screens[1].contains("Your Y-203 #2")) << run.screens[1].all();
+}
