@@ -98,6 +98,7 @@ void remember_cleared_values(int n)
 void forget_work_file_images()
 {
     for (WorkFileImage& image : forms.work_images) image.valid = false;
+    forms.work_file_room.known = false;
 }
 
 // A copy whose bytes are those its work-file record (or its clearing)
@@ -121,14 +122,34 @@ int save_copy(int k)
     image.valid = false;
     int handle = open_work_file();
     if (handle < 0) return work_file_failed(handle);
+    FormsState::WorkFileRoom& room = forms.work_file_room;
     long position = copy.work_file_pos;
-    if (position == -1) {
-        if (disk_free(shell.work_file_name[0]) < work_file_free_limit) return work_file_failed(handle);
-        position = platform::dos::file_size(handle);
-        if (position < 0 || position > INT32_MAX) return work_file_failed(handle);
+    const bool appending = position == -1;
+    if (appending) {
+        // The drive is asked again once what it last said, less what the
+        // file has grown since, no longer clears the limit.
+        if (!room.known || room.drive_free < work_file_free_limit) {
+            room.known = false;
+            room.drive_free = disk_free(shell.work_file_name[0]);
+            if (room.drive_free < work_file_free_limit) return work_file_failed(handle);
+            room.end = platform::dos::file_size(handle);
+            if (room.end < 0) return work_file_failed(handle);
+            room.known = true;
+        }
+        position = room.end;
+        if (position > INT32_MAX) return work_file_failed(handle);
         copy.work_file_pos = static_cast<int32_t>(position);
     }
-    if (platform::dos::write_at(handle, position, record, total) != total) return work_file_failed(handle);
+    if (platform::dos::write_at(handle, position, record, total) != total) {
+        room.known = false;
+        return work_file_failed(handle);
+    }
+    if (appending) {
+        room.end += total;
+        room.drive_free -= total;
+    } else if (position + total > room.end) {
+        room.known = false;  // a record rewritten past the end seen: ask again
+    }
     close_work_file(handle);
     remember_image(n, copy.work_file_pos, record, total);
     return 1;

@@ -3,6 +3,8 @@
 #include "calc/calc.h"
 #include "forms/editor_state.h"
 #include "forms/forms.h"
+#include "print/print.h"
+#include "import/import.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -247,8 +249,21 @@ void editor_file_manager(EditorLevel& level)
     activate_form(level.form);
 }
 
-// Printing, priming and the setup menu are reached from here once they
-// exist; until then their keys only redraw.
-void editor_print(EditorLevel& level) { activate_form(level.form); }
-void editor_prime(EditorLevel&) {}
-void editor_setup(EditorLevel&) {}
+void editor_print(EditorLevel& level)
+{
+    print_from_editor();
+    activate_form(level.form);
+}
+
+void editor_prime(EditorLevel& level)
+{
+    prime_from_federal();
+    shell.return_saved = 0;
+    activate_form(level.form);
+}
+
+void editor_setup(EditorLevel& level)
+{
+    setup_menu();
+    activate_form(level.form);
+}

@@ -118,6 +118,13 @@ struct FormsState {
         uint16_t size;     // value record and link bytes
         uint8_t bytes[work_area_size + max_table_records + 1];
     } work_images[form_count];
+    // The work file's end and its drive's free bytes, as last asked and
+    // less this program's own appends since; not known until first asked.
+    struct WorkFileRoom {
+        bool known;
+        long end;
+        long drive_free;
+    } work_file_room;
 
     // the far block: save blocks then the parking area
     uint8_t* far_block;
@@ -267,6 +274,14 @@ int32_t parse_amount(const char* text, char letter);
 // (screen keys negated, navigation keys as they are).
 int input_line(int line);
 int check_line(int form, int line);  // 1 accepted, 0 refused (message shown)
+// A value given as text, stored as if the user had typed it into the line
+// from its first place and left it: type_stored, or why the keyboard would
+// not have taken it (type_refused has shown its message).
+constexpr int type_stored = 1;
+constexpr int type_refused = 0;
+constexpr int type_too_long = -1;
+constexpr int type_bad_character = -2;
+int type_line_text(int line, const char* text);
 int check_date(int line);
 
 // Navigation over the enterable lines of the resident definition of a form.
@@ -284,6 +299,14 @@ bool line_on_page(int form, int page, int line);
 // esc_cancels: Esc and F10 leave the screen without the field's check, for
 // dialogs where they cancel and the fields' values are dropped.
 int screen_input(int n, int page, bool esc_cancels = false);
+// Points entry line `line` of the program-screen slot at a variable: kind
+// is the type letter the variable is made for ("A" a text of size bytes with
+// its terminator, "B" or "Y" one character, "I" 16 bits, any other letter
+// 32 bits) and size its bytes. The screen file is outside input: a text
+// line wider than its variable is narrowed to it, and a line of another
+// kind or larger than the variable shows blanks and takes no input.
+// Returns 1 when the line was bound to the variable.
+int bind_screen_line(int line, void* value, char kind, std::size_t size);
 int check_screen_field(int line, int page);  // 1 accepted, 0 refused
 
 // ------------------------------------------------------- editor and calculator

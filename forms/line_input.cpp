@@ -114,6 +114,37 @@ void store_value(const LineDef& line)
 
 }  // namespace
 
+int type_line_text(int line_index, const char* text)
+{
+    const LineDef& line = forms.line_defs[line_index];
+    uint8_t link = forms.line_links ? forms.line_links[line_index] : 0;
+    if (link >= 1 && link <= 127) {
+        show_message(msg_support_present);
+        return type_refused;
+    }
+    const char letter = type_letter(line.type_byte);
+    int width = line.width;
+    if (width > edit_buffer_size - 1) width = edit_buffer_size - 1;
+    const int length = static_cast<int>(std::strlen(text));
+    if (length > width) return type_too_long;
+    // Typing from the first place blanks the field first; each character
+    // then goes where the cursor stands, as the keyboard puts it.
+    input_state.edit_width = width;
+    fill_edit_buffer("", width);
+    for (int k = 0; k < length; ++k) {
+        int key = static_cast<unsigned char>(text[k]);
+        int key_class = classify_key(key);
+        if (key_class < 1 || key_class > 4 || !accepted(letter, key, key_class)) return type_bad_character;
+        char c = static_cast<char>(key);
+        if (letter == 'Y' && c >= 'a') c = static_cast<char>(c - 'a' + 'A');
+        input_state.edit_buffer[k] = c;
+    }
+    input_state.line_changed = 1;
+    shell.return_saved = 0;
+    store_value(line);
+    return type_stored;
+}
+
 int input_line(int line_index)
 {
     const LineDef& line = forms.line_defs[line_index];

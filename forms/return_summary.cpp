@@ -102,7 +102,7 @@ void return_summary()
         int first = screen.page_first_line[summary_page];
         int end = screen.page_first_line[summary_page + 1];
         for (int r = 0; r < summary_rows && first + r < end; ++r)
-            forms.line_defs[first + r].value = &summary_values[r];
+            bind_screen_line(first + r, &summary_values[r], '$', sizeof summary_values[r]);
     }
     draw_key_bar();
     draw_page(0, summary_page, 1);

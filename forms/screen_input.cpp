@@ -107,6 +107,49 @@ int check_screen_field(int line_index, int page)
     return 1;
 }
 
+namespace {
+
+// What a line's value takes: 'A' text, 'C' one character, 'I' 16 bits, 'L'
+// 32 bits.
+char storage_class(char letter)
+{
+    switch (letter) {
+    case 'A': return 'A';
+    case 'B':
+    case 'Y': return 'C';
+    case 'I': return 'I';
+    default: return 'L';
+    }
+}
+
+std::size_t storage_size(char storage)
+{
+    switch (storage) {
+    case 'C': return 1;
+    case 'I': return 2;
+    default: return 4;
+    }
+}
+
+}  // namespace
+
+int bind_screen_line(int line, void* value, char kind, std::size_t size)
+{
+    if (line < 0 || line >= max_table_records) return 0;
+    LineDef& def = forms.screen_set.line_defs[line];
+    const char storage = storage_class(type_letter(def.type_byte));
+    const bool fits = value != nullptr && storage == storage_class(kind) &&
+                      (storage == 'A' ? size >= 1 : size >= storage_size(storage));
+    if (!fits) {
+        def.value = nullptr;  // drawn as blanks, never stored into
+        def.type_byte = static_cast<uint8_t>(def.type_byte | 0x80);  // protected
+        return 0;
+    }
+    if (storage == 'A' && def.width + 1u > size) def.width = static_cast<uint8_t>(size - 1);
+    def.value = value;
+    return 1;
+}
+
 int screen_input(int n, int page, bool esc_cancels)
 {
     select_form(n);

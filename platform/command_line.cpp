@@ -268,8 +268,11 @@ bool start(const Options& options) {
         set_fixed_clock(true, date, time);
     }
 
-    std::unique_ptr<Backend> b =
-        options.keys_file.empty() ? make_terminal_backend() : make_headless_backend(options);
+    // Without a screen the backend is an empty key script: a question the
+    // program would ask throws KeysExhausted instead of waiting.
+    std::unique_ptr<Backend> b = options.no_screen           ? make_script_backend("")
+                                 : options.keys_file.empty() ? make_terminal_backend()
+                                                             : make_headless_backend(options);
     if (!b) return false;
     set_backend(std::move(b));
     return true;

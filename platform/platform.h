@@ -118,6 +118,7 @@ struct Options {
     bool screen_attrs = false;         // --screen-attrs
     std::string first_key;             // the first non-option argument
     std::vector<PrinterMapping> printers;  // --printer LPTn=SINK, applied over the defaults
+    bool no_screen = false;            // batch commands: nothing drawn, no key ever read
 };
 
 // Parses the command line. On --help or --version prints and returns 0 with
@@ -374,3 +375,6 @@ bool job_open(int port);
 int exec_program(const char* dos_path);
 
 }  // namespace platform
+
+// The virtual printer (printer streams to pages, PDF and text).
+#include "platform/vprinter.h"

@@ -27,6 +27,7 @@ namespace {
 // How long the key wait sleeps before the program gets another look (its
 // clock shows minutes).
 constexpr int idle_wait_ms = 200;
+constexpr int64_t busy_look_interval_ms = 5;
 constexpr int input_chunk = 256;
 
 constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
@@ -219,6 +220,16 @@ public:
         return !queue_.empty();
     }
 
+    // A print job asks before every byte; the terminal is looked at every
+    // few milliseconds only, so the job does not spend its time drawing.
+    bool key_waiting_while_busy(const VideoPage& page) override {
+        if (!queue_.empty()) return true;
+        const int64_t now = now_ms();
+        if (now - last_busy_look_ms_ < busy_look_interval_ms) return false;
+        last_busy_look_ms_ = now;
+        return key_waiting(page);
+    }
+
     int read_key_byte(const VideoPage& page) override {
         while (queue_.empty()) {
             service();
@@ -254,6 +265,7 @@ public:
     void resume_after_exec() override { enter(); }
 
 private:
+    int64_t last_busy_look_ms_ = 0;
     void enter() {
         if (!terminal.saved_valid && ::tcgetattr(terminal.in_fd, &terminal.saved) == 0)
             terminal.saved_valid = true;

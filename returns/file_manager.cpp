@@ -89,7 +89,7 @@ int ask_destination()
     const FormEntry& screen = forms.form_table[0];
     int first = screen.page_first_line[destination_page];
     if (first < screen.page_first_line[destination_page + 1])
-        forms.line_defs[first].value = manager.destination;
+        bind_screen_line(first, manager.destination, 'A', sizeof manager.destination);
     for (;;) {
         manager_keys(true);
         video.current_attribute = colours.attr_window_text;

@@ -36,6 +36,7 @@ struct ReaderState {
     int handle = -1;
     int entries = 0;       // form records read so far
     int active_form = 0;   // the form the line records belong to; 0 before the first
+    int active_lines = 0;  // its number of entry lines
     bool recalculate = false;
     // The file's bytes read so far and not yet taken.
     std::vector<uint8_t> buffer;
@@ -188,6 +189,7 @@ int read_form(const uint8_t* body, int size, ReaderState& state)
     table.last_copy = static_cast<uint8_t>(n);
     table.current_copy = static_cast<uint8_t>(n);
     state.active_form = f;
+    state.active_lines = line_total(f);
     return writer_ok;
 }
 
@@ -208,12 +210,13 @@ int read_line(const uint8_t* body, int size, ReaderState& state)
     const int j = get_u16(body + 1);
     const uint8_t stored_type = body[3];
     const uint8_t link = body[4];
-    if (j >= line_total(state.active_form)) return msg_load_error;
+    if (j >= state.active_lines) return msg_load_error;
     if ((link & link_index_mask) >= max_return_forms) return msg_load_error;
     LineDef& line = forms.line_defs[j];
     const char stored = value_class(stored_type);
     const char current = value_class(line.type_byte);
-    if (std::strchr("AIBY", stored) && stored != current) return msg_load_error;
+    const bool fixed_class = stored == 'A' || stored == 'I' || stored == 'B' || stored == 'Y';
+    if (fixed_class && stored != current) return msg_load_error;
 
     const uint8_t* value = body + line_record_overhead - length_field_size;
     const int count = size - (line_record_overhead - length_field_size);
@@ -248,18 +251,33 @@ int read_line(const uint8_t* body, int size, ReaderState& state)
     return writer_ok;
 }
 
+// The next count bytes of the file: in the buffer where they lie whole
+// there, else gathered into spare; nullptr when fewer are left (*got says
+// how many, -1 after a read error).
+const uint8_t* next_bytes(ReaderState& state, uint8_t* spare, int count, int* got)
+{
+    if (state.filled - state.position >= static_cast<std::size_t>(count)) {
+        const uint8_t* at = state.buffer.data() + state.position;
+        state.position += static_cast<std::size_t>(count);
+        *got = count;
+        return at;
+    }
+    *got = take(state, spare, count);
+    return *got == count ? spare : nullptr;
+}
+
 int read_records(ReaderState& state)
 {
-    uint8_t body[max_body];
+    uint8_t spare[max_body];
     for (;;) {
-        uint8_t length_bytes[length_field_size];
-        int got = take(state, length_bytes, length_field_size);
+        int got;
+        const uint8_t* length_bytes = next_bytes(state, spare, length_field_size, &got);
         if (got == 0) return writer_ok;
-        if (got != length_field_size) return short_read_error();
+        if (!length_bytes) return short_read_error();
         int size = get_u16(length_bytes) - length_field_size;
         if (size < 1 || size > max_body) return msg_load_error;
-        got = take(state, body, size);
-        if (got != size) return short_read_error();
+        const uint8_t* body = next_bytes(state, spare, size, &got);
+        if (!body) return short_read_error();
         int result;
         switch (body[0]) {
         case 'H': result = read_header(body, size, state); break;

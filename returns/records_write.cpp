@@ -129,7 +129,11 @@ int write_line_record(int line_index)
     const int length = line_record_overhead + size;
     if (length > max_record_length) return msg_cannot_write;
 
-    uint8_t record[max_record_length];
+    if (!writer.open) return msg_cannot_write;
+    // Assembled in place at the end of the file's bytes.
+    const std::size_t at = writer.bytes.size();
+    writer.bytes.resize(at + static_cast<std::size_t>(length));
+    uint8_t* record = writer.bytes.data() + at;
     record[2] = 'D';
     put_u16(record + 3, static_cast<uint16_t>(line_index));
     record[5] = line.type_byte;
@@ -158,7 +162,7 @@ int write_line_record(int line_index)
     }
     }
     put_u16(record, static_cast<uint16_t>(length));
-    return put_bytes(record, length);
+    return writer_ok;
 }
 
 // Written in three pieces: the length, the letter and the block, whose size

@@ -25,8 +25,10 @@ void reset_return_file_state();
 // the user left it.
 int save_return();
 // Writes the return to save_directory\return_file_name.NY1 through a
-// ".$$$" file; 1 saved, 0 not saved (a message has been shown).
-int write_return_file();
+// ".$$$" file; 1 saved, 0 not saved (a message has been shown). An
+// existing file is dealt with as replace_choice says ("1" kept as the
+// backup, "2" replaced), or as the user answers when it is 0.
+int write_return_file(int replace_choice = 0);
 // The file exists: "1" keep it as a backup, "2" replace it, "3" or Esc
 // (27) do not save.
 int ask_replace_existing();

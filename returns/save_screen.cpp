@@ -30,11 +30,8 @@ int bind_fields(const Field (&fields)[save_fields])
     const FormEntry& slot = forms.form_table[0];
     const int first = slot.page_first_line[save_page];
     if (slot.page_first_line[save_page + 1] - first < save_fields) return 0;
-    for (int k = 0; k < save_fields; ++k) {
-        LineDef& line = forms.screen_set.line_defs[first + k];
-        line.value = fields[k].value;
-        if (line.width > fields[k].capacity - 1) line.width = static_cast<uint8_t>(fields[k].capacity - 1);
-    }
+    for (int k = 0; k < save_fields; ++k)
+        bind_screen_line(first + k, fields[k].value, 'A', static_cast<std::size_t>(fields[k].capacity));
     return 1;
 }
 

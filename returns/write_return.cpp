@@ -158,7 +158,7 @@ int write_return_records(const char* path)
     return 1;
 }
 
-int write_return_file()
+int write_return_file(int replace_choice)
 {
     char path[path_size];
     char temp[path_size];
@@ -176,7 +176,7 @@ int write_return_file()
     shell.disk_error_code = 255;
     int choice = 0;  // 0: a new file
     if (platform::dos::file_exists(path)) {
-        choice = ask_replace_existing();
+        choice = replace_choice != 0 ? replace_choice : ask_replace_existing();
     } else if (shell.disk_error_code != 255) {
         show_message(msg_drive_error);
         return 0;

@@ -1,5 +1,6 @@
 // The main menu and the return menu: the program's outermost loops.
 #include "forms/forms.h"
+#include "print/print.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -54,10 +55,10 @@ void main_menu(int first_key)
             cursor_off(0);
             return;
         case '1': return_menu(); break;
-        case '2': break;  // the print menu
-        case '4': break;  // the setup menu
+        case '2': redraw = print_saved_returns(); break;
+        case '4': setup_menu(); break;
         case '5': file_manager(); break;
-        case '6': break;  // the federal program screen
+        case '6': federal_screen(); break;
         case key::f1: show_help_screen(); break;
         default:
             redraw = 0;

@@ -9,6 +9,7 @@
 // colour number that is not 0 to 15 keeps the colour it replaces.
 #include <cstring>
 
+#include "print/print.h"
 #include "screen/screen.h"
 #include "shell/options_text.h"
 #include "shell/shell.h"
@@ -291,7 +292,4 @@ void write_options() {
     platform::dos::flush_directory(options_file_name);
 }
 
-void load_printer_driver() {
-    // Printing is not built yet; the driver file of printer_type will be
-    // read here.
-}
+void load_printer_driver() { load_driver(); }

@@ -116,6 +116,9 @@ void reset_shell_state();
 void critical_error_handler(int code);
 
 int program_main(int argc, char** argv);
+// re91 check|recalc|show|export|import: the exit status, or -1 when the
+// first argument names no batch command.
+int batch_command(int argc, char** argv);
 void program_startup(const char* program_path);
 void main_menu(int first_key);
 void return_menu();
@@ -131,3 +134,33 @@ void program_exit();
 void recover_unsaved_return();
 void show_farewell();
 [[noreturn]] void fatal_error(int message_index);
+
+// ------------------------------------------ setup menu and federal program
+
+constexpr int saved_menu_rows = 19;     // rows 4 to 22
+constexpr int saved_menu_columns = 68;  // columns 7 to 74
+
+struct SetupState {
+    // The setup menu's own highlighted item: 0 at start-up and whenever the
+    // menu is left.
+    int16_t setup_choice = 0;
+    // The screen under the setup screens, put back when one is left.
+    uint8_t saved_menu[saved_menu_rows * saved_menu_columns * 2] = {};
+};
+extern SetupState setup_state;
+void reset_setup_state();
+
+// Main menu "4" and the editor's Alt-S.
+void setup_menu();
+void directory_setup();
+void colour_setup();
+void print_fields_setup();
+// Moves the temporary work file into the work directory: 1 moved (or
+// nothing to move), 0 when the new place cannot take it (a message was
+// shown; the work file stays where it was and whole).
+int move_work_file();
+// Main menu "6": the federal program's directory and the hand-off.
+void federal_screen();
+// Writes the options and replaces this program by the federal program;
+// returns only when that could not start (a message was shown).
+void run_federal_program();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "forms/forms.h"
+#include "print/print.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 
@@ -61,6 +62,7 @@ void program_startup(const char* program_path)
         shell.current_drive = static_cast<int16_t>(drive);
     }
 
+    reset_print_state();
     // The file may lack lines: what it lacks keeps its default.
     platform::dos::Stream* options = platform::dos::open_stream("RE91.OPT", "r");
     if (options) {
@@ -74,6 +76,7 @@ void program_startup(const char* program_path)
     remember_cursor_shape();
     cursor_off(1);
     read_form_catalogue();
+    reset_printer_codes();
     allocate_form_memory();
 
     video.current_attribute = colours.attr_screen_text;

@@ -103,6 +103,13 @@ int list_file(const std::string& path) {
     }
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string base = upper_base_name(path);
+    const auto ends = [&](const char* ext) {
+        const std::string e(ext);
+        return base.size() > e.size() && base.compare(base.size() - e.size(), e.size(), e) == 0;
+    };
+    if (ends(".P91")) return list_print_file(path, data);
+    if (ends(".DRV")) return list_driver_file(data);
+    if (ends(".HP")) return list_form_image(data);
     if (base == "NYFORMS.S91") {
         std::string text;
         for (unsigned char b : data) text += b < 0x20 ? std::string(1, static_cast<char>(b)) : encode_utf8(cp437_to_unicode(b));

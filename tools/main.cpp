@@ -1,7 +1,8 @@
 // re91c: compiles the readable data sources into the program's data files.
 //
 //   re91c --out DIR [--layout FILE] SOURCE...   (a SOURCE may be a folder)
-//   re91c --list FILE.S91
+//   re91c --list FILE   (.S91, .P91, .DRV, .HP)
+//   re91c --mapping SOURCE OUT.inc
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -14,21 +15,12 @@ namespace fs = std::filesystem;
 
 namespace re91c {
 
-Diagnostics diagnostics;
-
-void reset_diagnostics() { diagnostics = Diagnostics{}; }
-
-void report_error(const std::string& path, int line, const std::string& message) {
-    diagnostics.errors.push_back(path + ":" + std::to_string(line) + ": " + message);
-}
-
-void report_warning(const std::string& path, int line, const std::string& message) {
-    diagnostics.warnings.push_back(path + ":" + std::to_string(line) + ": warning: " + message);
-}
-
 namespace {
 
-bool is_source(const fs::path& p) { return p.extension() == ".src" || p.extension() == ".cat"; }
+bool is_source(const fs::path& p) {
+    const auto e = p.extension();
+    return e == ".src" || e == ".cat" || e == ".print" || e == ".driver";
+}
 
 bool collect(const std::string& arg, std::vector<std::string>& out) {
     std::error_code ec;
@@ -62,7 +54,8 @@ bool write_file(const fs::path& path, const std::string& bytes) {
 int usage() {
     std::fprintf(stderr,
                  "usage: re91c --out DIR [--layout FILE] [--names FILE] SOURCE...\n"
-                 "       re91c --list FILE.S91\n");
+                 "       re91c --list FILE  (a .S91, .P91, .DRV or .HP file)\n"
+                 "       re91c --mapping SOURCE OUT.inc\n");
     return 2;
 }
 
@@ -75,7 +68,18 @@ int compile(const std::string& out_dir, const std::string& layout_path, const st
     defs.reserve(paths.size());
     Catalogue catalogue;
     bool have_catalogue = false;
+    std::vector<std::string> print_paths;
+    std::vector<DriverSource> drivers;
     for (const std::string& p : paths) {
+        if (fs::path(p).extension() == ".print") {
+            print_paths.push_back(p);
+            continue;
+        }
+        if (fs::path(p).extension() == ".driver") {
+            DriverSource d;
+            if (read_driver(p, d)) drivers.push_back(d);
+            continue;
+        }
         if (fs::path(p).extension() == ".cat") {
             if (have_catalogue) {
                 report_error(p, 0, "a second catalogue (the first is " + catalogue.path + ")");
@@ -105,6 +109,36 @@ int compile(const std::string& out_dir, const std::string& layout_path, const st
     }
     check_forms_together(forms);
 
+    // Print files need the forms they print and the catalogue's short names.
+    std::vector<PrintSource> prints;
+    prints.reserve(print_paths.size());
+    std::map<std::string, std::string> outputs;  // data file name -> its source
+    for (const DriverSource& d : drivers) {
+        if (outputs.count(d.file_name))
+            report_error(d.path, d.source_line, d.file_name + " is already made by " + outputs[d.file_name]);
+        outputs[d.file_name] = d.path;
+    }
+    for (const std::string& p : print_paths) {
+        PrintSource ps;
+        if (!read_print_source(p, forms, ps)) continue;
+        if (!have_catalogue) {
+            report_error(p, ps.source_line, "print files are named from the catalogue; compile it with them");
+            continue;
+        }
+        const std::string name = print_file_name(ps.form_number, catalogue);
+        std::vector<std::string> made{name};
+        for (const Sheet& s : ps.sheets) made.push_back(s.image + ".HP");
+        bool clash = false;
+        for (const std::string& m : made) {
+            if (outputs.count(m)) {
+                report_error(p, ps.source_line, m + " is already made by " + outputs[m]);
+                clash = true;
+            }
+            outputs[m] = p;
+        }
+        if (!clash) prints.push_back(std::move(ps));
+    }
+
     for (const std::string& w : diagnostics.warnings) std::fprintf(stderr, "%s\n", w.c_str());
     if (!diagnostics.errors.empty()) {
         for (const std::string& e : diagnostics.errors) std::fprintf(stderr, "%s\n", e.c_str());
@@ -122,6 +156,11 @@ int compile(const std::string& out_dir, const std::string& layout_path, const st
     if (!layout_path.empty()) ok = write_file(layout_path, layout_table(forms)) && ok;
     if (!names_path.empty()) ok = write_file(names_path, line_names_header(forms)) && ok;
     if (!screens.empty()) ok = write_file(dir / "NYSCRN.LAY", screen_layout_table(screens)) && ok;
+    for (const DriverSource& d : drivers) ok = write_file(dir / d.file_name, driver_file(d)) && ok;
+    for (const PrintSource& p : prints) {
+        ok = write_file(dir / print_file_name(p.form_number, catalogue), print_file(p)) && ok;
+        for (const Sheet& s : p.sheets) ok = write_file(dir / (s.image + ".HP"), form_image(s)) && ok;
+    }
     return ok ? 0 : 1;
 }
 
@@ -131,6 +170,7 @@ int compile(const std::string& out_dir, const std::string& layout_path, const st
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--list") return re91c::list_file(args[1]);
+    if (args.size() == 3 && args[0] == "--mapping") return re91c::compile_mapping(args[1], args[2]);
     std::string out_dir, layout, names;
     std::vector<std::string> sources;
     for (std::size_t i = 0; i < args.size(); ++i) {

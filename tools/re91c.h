@@ -148,4 +148,75 @@ std::string screen_layout_table(const std::vector<const Definition*>& screens);
 // Prints the records of a compiled file; returns the exit status.
 int list_file(const std::string& path);
 
+// The priming tables from their readable source into a C++ file of three
+// arrays; returns the exit status.
+int compile_mapping(const std::string& source, const std::string& output);
+
+}  // namespace re91c
+
+// ------------------------------------------------------------ printing data
+
+namespace re91c {
+
+// A driver source: the 15 control strings of one printer family.
+struct DriverSource {
+    std::string path;
+    std::string file_name;     // "EPSON9.DRV" ...
+    std::string codes[15];     // the bytes of each code
+    bool given[15] = {};
+    int source_line = 0;
+};
+
+constexpr int driver_codes = 15;
+constexpr int driver_pool_size = 200;
+
+bool read_driver(const std::string& path, DriverSource& out);
+std::string driver_file(const DriverSource& d);
+// The role names of the driver codes, in code order ("init", "pitch_12" ...).
+const char* driver_role(int code);
+
+// One thing placed on a printed sheet.
+struct SheetItem {
+    enum Kind { text, value, named, mark, rule } kind = text;
+    int row = 0;
+    int column = 0;       // first column, 1-based
+    int span = 0;         // columns it covers (its box on the form image)
+    std::string bytes;    // text: code page 437 characters
+    bool bold = false;    // text: printed bold in the draft
+    int line = -1;        // value, mark: line index of the form
+    char mark_char = 0;   // mark: the value's first character that prints the "X"
+    std::string name;     // named field
+    int source_line = 0;
+};
+
+struct Sheet {
+    int number = 0;  // the page character is its digit
+    std::string image;
+    std::vector<SheetItem> items;
+    std::vector<int> bold_rows;
+    int source_line = 0;
+};
+
+struct PrintSource {
+    std::string path;
+    int form_number = 0;
+    std::string image_prefix;
+    std::vector<Sheet> sheets;
+    int source_line = 0;
+};
+
+// Reading a print source needs the forms (their pages, line names and types).
+bool read_print_source(const std::string& path, const std::vector<const Definition*>& forms,
+                       PrintSource& out);
+// The print file (".P91") of a print source: sections "1" and "2".
+std::string print_file(const PrintSource& p);
+// The form image (".HP", PCL 5) of one sheet.
+std::string form_image(const Sheet& sheet);
+// The print file name of a form: its short name, "NY203ATT" for form 13.
+std::string print_file_name(int form_number, const Catalogue& cat);
+
+int list_print_file(const std::string& path, const std::string& data);
+int list_driver_file(const std::string& data);
+int list_form_image(const std::string& data);
+
 }  // namespace re91c

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "forms/forms.h"
 #include "platform/platform.h"
@@ -223,6 +224,57 @@ TEST_F(ScreenInput, PagesFollowTheLine)
     run_keys({key::f10});
     EXPECT_EQ(screen_input(0, 2), key::f10);
     EXPECT_EQ(row_text(7, 30, 37), "TWO_____");
+}
+
+// A screen file is outside input: a line wider than the variable bound to
+// it is narrowed to the variable, and a line of another kind shows blanks
+// and takes no input, so typing never writes past a variable.
+TEST_F(ScreenInput, LinesAreHeldToTheVariablesBoundToThem)
+{
+    struct Guarded {
+        char field[6];
+        char after[16];
+    };
+    struct Case {
+        const char* what;
+        char letter;   // the screen file's line
+        int width;
+        char kind;     // the variable's
+        std::size_t size;
+        int bound;
+        int width_after;
+    };
+    const Case cases[] = {
+        {"wider text line", 'A', 60, 'A', 6, 1, 5},
+        {"text line that fits", 'A', 4, 'A', 6, 1, 4},
+        {"money line on a text", '$', 11, 'A', 6, 0, 11},
+        {"text line on an amount", 'A', 11, '$', 4, 0, 11},
+        {"amount line on a character", 'N', 6, 'B', 1, 0, 6},
+        {"amount line on an amount", 'Z', 11, '$', 4, 1, 11},
+        {"yes/no line on a character", 'Y', 1, 'B', 1, 1, 1},
+        {"number line on a short variable", 'I', 4, 'I', 1, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Guarded guarded;
+        std::memset(&guarded, '#', sizeof guarded);
+        guarded.field[sizeof guarded.field - 1] = 0;
+        load_fixture_lines(0, {{1, 5, 20, c.letter, c.width, false, nullptr, nullptr}}, 1);
+        EXPECT_EQ(bind_screen_line(0, guarded.field, c.kind, c.size), c.bound);
+        EXPECT_EQ(forms.line_defs[0].width, c.width_after);
+        EXPECT_EQ(forms.line_defs[0].value, c.bound ? static_cast<void*>(guarded.field) : nullptr);
+        shell.end_of_screen_key = key::enter;
+        std::vector<int> typed(40, '7');
+        typed.push_back(key::enter);
+        for (int k : typed) queue_keys(*backend, {k});
+        draw_page(0, 1, 1);
+        screen_input(0, 1);
+        backend->bytes.clear();
+        EXPECT_EQ(std::string(guarded.after, sizeof guarded.after), std::string(sizeof guarded.after, '#'));
+        if (c.kind == 'A' && c.bound) {
+            EXPECT_EQ(std::string(guarded.field), std::string(c.width_after, '7'));
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,56 @@ TEST_F(FileManager, SameFolderReachedAnotherWayIsTheSamePlace)
         EXPECT_EQ(content_on_d("A.NY1"), bytes) << typed;
         std::filesystem::remove(drive_d / "A.NY1");
     }
+}
+
+// A program-screen file found in the program's directory, without the
+// layout file beside it, whose destination field is wider than the text it
+// edits: the field is held to the text.
+TEST_F(FileManager, WideDestinationFieldIsHeldToItsText)
+{
+    std::ifstream in(std::string(RE91_DATA_DIR) + "/NYSCRN1.S91", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Walk the record stream to the first entry line of page 15.
+    std::size_t at = 0;
+    int page = -1;
+    std::size_t width_at = 0;
+    while (at < bytes.size() && bytes[at] != '~' && width_at == 0) {
+        if (bytes[at] == '-') {
+            page = static_cast<unsigned char>(bytes[at + 1]);
+            at += 2;
+            continue;
+        }
+        const int type = static_cast<unsigned char>(bytes[at + 2]) & 0x0F;
+        at += 3;
+        if (type == 10 || type == 11) {
+            at = bytes.find('\xFF', at) + 1;
+            continue;
+        }
+        if (page == 15) width_at = at;
+        const char support = bytes[at + 1];
+        at += 2;
+        if (support != '\xFF' && bytes[at++] != '\xFF') at = bytes.find('\xFF', at) + 1;
+    }
+    ASSERT_NE(width_at, 0u);
+    bytes[width_at] = static_cast<char>((bytes[width_at] & 0x80) | 60);
+    {
+        std::ofstream(root / "NYSCRN1.S91", std::ios::binary) << bytes;
+    }
+    switch_screen_file("NYSCRN1.S91");
+    ASSERT_EQ(activate_form(0), 1);
+    const int first = forms.form_table[0].page_first_line[15];
+    ASSERT_EQ(forms.screen_set.line_defs[first].width, 60);
+
+    three_returns();
+    keys({key::enter});
+    int width_shown = -1;
+    backend->on_idle.push_back([&](KeyQueueBackend& queue) {
+        width_shown = forms.screen_set.line_defs[first].width;
+        queue_keys(queue, {key::esc});
+    });
+    EXPECT_EQ(copy_returns(), 1);
+    EXPECT_EQ(width_shown, 25);
+    EXPECT_TRUE(std::filesystem::is_empty(drive_d));
 }
 
 // A copy over a return of the same name replaces it only once the copy is

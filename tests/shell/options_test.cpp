@@ -369,6 +369,8 @@ TEST_F(OptionsFile, CodeLineHoldsTwoCharactersPerNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         default_options();
+        // Codes set by hand: with "D" the driver file's codes replace them.
+        settings.code_source = 'M';
         settings.manual_codes[0][0] = c.value;
         write_options();
         const std::string line = written_line('V');
@@ -386,6 +388,7 @@ TEST_F(OptionsFile, CodeLineHoldsTwoCharactersPerNumber) {
 
 TEST_F(OptionsFile, CodeLineRunsCodePositionByPositionAcrossTheTables) {
     default_options();
+    settings.code_source = 'M';  // with "D" the driver file's codes replace them
     settings.manual_codes[1][2] = 7;   // table 2, code 3
     settings.manual_codes[4][10] = 33; // table 5, code 11: the last pair
     write_options();
@@ -597,7 +600,7 @@ TEST_F(OptionsFile, DamagedLinesGiveSensibleSettings) {
         {"E line with half a number", "E020\n", "E", "2 7 15 7 11 11 3 0 15 15 "},
         {"bad colour numbers", "E99-1ab  1616 5 6x9\n", "E", "1 7 15 7 11 11 5 6 15 15 "},
         {"short V line", "VM 5\n", "V", "M 5 0 0 0"},
-        {"V line with junk numbers", "VDab-3\n", "V", "D 0 0 0 -3"},
+        {"V line with junk numbers", "VMab-3\n", "V", "M 0 0 0 -3"},
         {"V line with half a number", "VM 57\n", "V", "M 5 0 0 0"},
         {"H with a sign", "H -5\n", "H", "[ -5] -5"},
         {"H without digits", "Habc\n", "H", "[abc] 0"},

@@ -1,0 +1,148 @@
+// The one output channel of a print job: the ".LDT" print file in the data
+// directory, or the printer port of the setup. Bytes are gathered in a
+// buffer; a write that fails shows its message once and ends the job.
+#include <cstring>
+
+#include "print/print.h"
+#include "returns/returns.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+PrintState print_state;
+
+void reset_print_state()
+{
+    std::memset(&print_state, 0, sizeof print_state);
+    for (int16_t& start : print_state.code_start) start = -1;
+    print_state.output = PrintOutput::none;
+    print_state.output_handle = -1;
+    std::memset(print_state.print_line, ' ', print_line_size);
+    print_state.section = '1';
+    print_state.print_mode = '1';
+    print_state.print_class = 'N';
+    print_state.page_line_count = no_statement_page;
+}
+
+namespace {
+
+constexpr int msg_printer_not_ready = 14;
+constexpr int msg_disk_full = 5;    // a print file that cannot be written
+constexpr int msg_bad_path = 24;    // a print file that cannot be created
+constexpr uint8_t not_ready_bits = 0x69;
+
+void fail_output(int message)
+{
+    PrintState& s = print_state;
+    s.output_failed = true;
+    if (!s.failure_shown) {
+        s.failure_shown = true;
+        show_message(message);
+    }
+}
+
+void write_file_buffer()
+{
+    PrintState& s = print_state;
+    if (s.file_buffered == 0) return;
+    const int n = platform::dos::write_file(s.output_handle, s.file_buffer, s.file_buffered);
+    if (n != s.file_buffered) fail_output(msg_disk_full);
+    s.file_buffered = 0;
+}
+
+}  // namespace
+
+bool print_output_failed() { return print_state.output_failed; }
+
+int open_print_output()
+{
+    PrintState& s = print_state;
+    if (s.output != PrintOutput::none) return 1;
+    s.output_failed = false;
+    s.failure_shown = false;
+    s.file_buffered = 0;
+    if (settings.print_to_file == 'Y') {
+        char name[sizeof return_file.return_file_name];
+        copy_bounded(name, return_file.return_file_name, static_cast<int>(sizeof name) - 1);
+        trim_trailing_blanks(name);
+        char path[80];
+        make_path(path, sizeof path, settings.data_directory, name, ".LDT");
+        const int handle = platform::dos::create_file(path);
+        if (handle < 0) {
+            show_message(msg_bad_path);
+            return 0;
+        }
+        s.output_handle = handle;
+        s.output = PrintOutput::file;
+        return 1;
+    }
+    s.output_port = printer_port_number();
+    if (!platform::printer::open_job(s.output_port)) {
+        show_message(msg_printer_not_ready);
+        return 0;
+    }
+    s.output = PrintOutput::port;
+    return 1;
+}
+
+void flush_print_output()
+{
+    if (print_state.output == PrintOutput::file) write_file_buffer();
+}
+
+int close_print_output()
+{
+    PrintState& s = print_state;
+    int whole = 1;
+    if (s.output == PrintOutput::file) {
+        write_file_buffer();
+        if (!platform::dos::close_file(s.output_handle)) fail_output(msg_disk_full);
+        s.output_handle = -1;
+    } else if (s.output == PrintOutput::port) {
+        if (!platform::printer::close_job(s.output_port)) fail_output(msg_printer_not_ready);
+    }
+    if (s.output_failed) whole = 0;
+    s.output = PrintOutput::none;
+    return whole;
+}
+
+void send_print_byte(uint8_t b)
+{
+    PrintState& s = print_state;
+    if (s.output_failed) return;
+    if (s.output == PrintOutput::file) {
+        s.file_buffer[s.file_buffered++] = b;
+        if (s.file_buffered == static_cast<int>(sizeof s.file_buffer)) write_file_buffer();
+    } else if (s.output == PrintOutput::port) {
+        if (!platform::printer::write_job(s.output_port, &b, 1)) fail_output(msg_printer_not_ready);
+    }
+}
+
+void end_print_line()
+{
+    send_print_byte(13);
+    ++print_state.page_line_count;
+    if (hp_printer() && print_state.section == '4') {
+        static const uint8_t down[] = {27, '&', 'a', '+', '6', '0', 'V'};
+        for (uint8_t b : down) send_print_byte(b);
+    } else {
+        send_print_byte(10);
+    }
+}
+
+void send_print_line(const char* text)
+{
+    for (const char* p = text; *p != '\0'; ++p) send_print_byte(static_cast<uint8_t>(*p));
+    end_print_line();
+}
+
+void clear_print_line() { std::memset(print_state.print_line, ' ', print_line_size); }
+
+int check_printer_ready()
+{
+    if (settings.print_to_file == 'Y' || settings.forms_data_file == 'Y') return 1;
+    const uint8_t status = platform::printer::port_status(printer_port_number());
+    if ((status & not_ready_bits) == 0) return 1;
+    show_message(msg_printer_not_ready);
+    wait_key();
+    return read_key(false) == key::esc ? 0 : 1;
+}

@@ -1,0 +1,188 @@
+// The batch commands over a folder of returns typed through the screens,
+// one of them damaged: the others are done, the damaged one is named, the
+// exit status says so, and nothing else on disk changes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "batch_fixture.h"
+
+namespace {
+
+using batch_test::BatchFolder;
+using batch_test::Result;
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class BatchOnAFolder : public BatchFolder {
+protected:
+    // The files in the order they are given, the damaged one in the middle.
+    std::vector<std::string> files;
+    void SetUp() override
+    {
+        BatchFolder::SetUp();
+        write_typed_returns();
+        // A return cut off in the middle of its records.
+        const std::string& rich = batch_test::typed_returns().at("RICH");
+        write("DAMAGED.NY1", rich.substr(0, rich.size() / 2));
+        files = {"SIMPLE.NY1", "RICH.NY1", "DAMAGED.NY1", "JOINT.NY1", "NONRES.NY1", "SHORT.NY1"};
+    }
+    std::vector<std::string> with(std::vector<std::string> args) const
+    {
+        args.insert(args.end(), files.begin(), files.end());
+        return args;
+    }
+};
+
+TEST_F(BatchOnAFolder, ReadingCommandsNameTheDamagedFileAndChangeNothing)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool report_on_stdout;  // check reports every file on standard output
+    };
+    const Case cases[] = {
+        {{"check"}, true},          {{"check", "-j", "3"}, true},
+        {{"show"}, false},          {{"show", "-j", "4"}, false},
+        {{"export"}, false},        {{"export", "--format", "csv", "-j", "2"}, false},
+    };
+    const auto before = snapshot();
+    for (const Case& c : cases) {
+        Result r = run(with(c.args));
+        const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args.back() : "");
+        EXPECT_EQ(r.status, 1) << what << r.err;
+        const std::string& report = c.report_on_stdout ? r.out : r.err;
+        EXPECT_NE(report.find("DAMAGED.NY1: Error loading tax return"), std::string::npos) << what << report;
+        for (const std::string& file : files) {
+            if (file == "DAMAGED.NY1") continue;
+            EXPECT_NE(r.out.find(file), std::string::npos) << what << ": " << file << " missing\n" << r.out;
+            EXPECT_EQ(r.err.find(file), std::string::npos) << what << ": " << file << r.err;
+        }
+        EXPECT_TRUE(snapshot() == before) << what << " changed the folder";
+    }
+}
+
+TEST_F(BatchOnAFolder, CheckWritesOneLinePerFileInTheOrderGiven)
+{
+    Result r = run(with({"check", "-j", "4"}));
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> expected;
+    for (const std::string& file : files)
+        expected.push_back(file + (file == "DAMAGED.NY1" ? ": Error loading tax return" : ": OK"));
+    EXPECT_EQ(lines_of(r.out), expected);
+    EXPECT_EQ(r.err, "") << "no progress display when standard error is not a terminal";
+}
+
+TEST_F(BatchOnAFolder, RecalcSavesTheOthersWithBackupsAndLeavesTheDamagedOne)
+{
+    const auto before = snapshot();
+    Result r = run(with({"recalc", "-j", "3"}), "05/01/92 10:00");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("DAMAGED.NY1: Error loading tax return"), std::string::npos) << r.err;
+    const auto after = snapshot();
+    std::map<std::string, std::string> expected = before;
+    for (const std::string& file : files) {
+        if (file == "DAMAGED.NY1") continue;
+        std::string base = file.substr(0, file.size() - 4);
+        expected[base + ".BKN"] = before.at(file);
+        ASSERT_TRUE(after.count(file));
+        // A return typed through the screens is already calculated: the
+        // new file differs in its save time alone.
+        EXPECT_EQ(batch_test::without_save_time(after.at(file)), batch_test::without_save_time(before.at(file)))
+            << file;
+        EXPECT_NE(after.at(file), before.at(file)) << file << " was not saved again";
+        expected[file] = after.at(file);
+    }
+    EXPECT_TRUE(after == expected) << "only the saved returns and their backups change";
+}
+
+TEST_F(BatchOnAFolder, ShowGivesTheTaxSummaryOfEachReturn)
+{
+    Result r = run({"show", "SIMPLE.NY1", "RICH.NY1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out),
+              (std::vector<std::string>{
+                  "SIMPLE.NY1\tSIMPLE return\tIT201\tTAX = 1533.00\tBALANCE DUE = 1533.00",
+                  "RICH.NY1\tRICH return\tIT201\tTAX = 11340.03\tBALANCE DUE = 11340.03"}));
+}
+
+TEST_F(BatchOnAFolder, ManyFilesOverManyWorkersKeepTheirOrder)
+{
+    // Forty files, the damaged one among them, over eight workers.
+    std::vector<std::string> args = {"check", "-j", "8"};
+    std::vector<std::string> expected;
+    const auto& returns = batch_test::typed_returns();
+    int k = 0;
+    for (int round = 0; round < 8; ++round) {
+        for (const auto& [name, bytes] : returns) {
+            std::string file = "F" + std::to_string(k++) + ".NY1";
+            write(file, bytes);
+            args.push_back(file);
+            expected.push_back(file + ": OK");
+        }
+    }
+    args.insert(args.begin() + 20, "DAMAGED.NY1");
+    expected.insert(expected.begin() + 17, "DAMAGED.NY1: Error loading tax return");
+    Result r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out), expected);
+}
+
+TEST_F(BatchOnAFolder, FilesThatAreNoReturnFilesAreNamed)
+{
+    write("NOTES.TXT", "hello");
+    write("EMPTY.NY1", "");
+    write("longname1.NY1", batch_test::typed_returns().at("SIMPLE"));
+    Result r = run({"check", "NOTES.TXT", "MISSING.NY1", "EMPTY.NY1", "longname1.NY1", "simple.ny1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                   "NOTES.TXT: not a .NY1 file name",
+                                   "MISSING.NY1: no such file",
+                                   "EMPTY.NY1: Error loading tax return",
+                                   "longname1.NY1: the name must be one to eight letters or digits before .NY1",
+                                   "simple.ny1: OK",
+                               }));
+}
+
+TEST_F(BatchFolder, CommandLineMistakesExitWithTwo)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"check"}, "no files given"},
+        {{"recalc", "--frobnicate", "A.NY1"}, "unknown flag --frobnicate"},
+        {{"show", "-j", "0", "A.NY1"}, "-j wants a number"},
+        {{"export", "--format", "xml", "A.NY1"}, "--format wants json or csv"},
+        {{"check", "--format", "csv", "A.NY1"}, "unknown flag --format"},
+        {{"import", "-o", "X.NY1", "A.json", "B.json"}, "takes one JSON file"},
+        {{"export", "-o", "nowhere", "A.NY1", "B.NY1"}, "names a folder"},
+        {{"recalc", "--whole-dollars", "maybe", "A.NY1"}, "--whole-dollars wants yes or no"},
+        {{"check", "--quiet=yes", "A.NY1"}, "--quiet takes no value"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(BatchFolder, EachCommandHasItsHelp)
+{
+    for (const char* command : {"check", "recalc", "show", "export", "import"}) {
+        Result r = run({command, "--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_EQ(r.out.rfind(std::string("usage: re91 ") + command, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--jobs"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+}  // namespace
