@@ -109,6 +109,11 @@ TEST_F(FormLayout, CalculatedMarkersStandThreeColumnsLeftOfTheirFields)
             const platform::VideoPage& page = texts_of(n, p);
             for (int k = entry.page_first_line[p]; k < entry.page_first_line[p + 1]; ++k) {
                 const LineDef& line = forms.line_defs[k];
+                // A line the calculations fill carries its "C".
+                if (line_protected(line) && line.width > 0 && type_letter(line.type_byte) != 'A') {
+                    EXPECT_TRUE(standalone_c(page, line.row, line.column - 3))
+                        << "form " << n << " page " << p << " line " << k << ": no C beside a calculated line";
+                }
                 for (int column = line.column - 7; column < line.column - 1; ++column) {
                     if (column == line.column - 3) continue;
                     EXPECT_FALSE(standalone_c(page, line.row, column))
