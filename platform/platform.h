@@ -149,6 +149,9 @@ DosTime get_time();
 // The Unicode character of a code page 437 byte, as UTF-8 (NUL as a blank,
 // control-range bytes as their glyphs).
 const char* cp437_utf8(uint8_t ch);
+// The nearest plain ASCII character of a cell byte, for terminals without
+// UTF-8: lines become "-", "=" and "|", corners "+", shades "#".
+char cp437_ascii(uint8_t ch);
 // The code page 437 byte of a Unicode code point, or -1 when it has none.
 int cp437_from_unicode(uint32_t code_point);
 
