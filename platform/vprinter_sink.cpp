@@ -82,6 +82,10 @@ std::string write_temporary(const Document& document, const std::string& folder,
         error = std::strerror(errno);
         return "";
     }
+    // A job's file is as readable as any other file the user makes.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     std::string path = name.data();
     if (!write_pdf(document, path, &error)) {
