@@ -316,8 +316,9 @@ void clear_fault_plan();
 // is left to finish on its own (and reported as failed).
 //
 // Sink kinds are recognised from the text of a mapping ("--printer LPTn=TEXT"):
-// first the registered prefixes, in the order they were registered (a kind
-// such as "pdf:PATH" registers "pdf:"), then the built-in kinds:
+// first the registered prefixes, in the order they were registered, then the
+// built-in kinds:
+//   "pdf:PATH"          the virtual printer: each job laid out as a PDF (vprinter.h)
 //   "|COMMAND"          each job piped to "sh -c COMMAND"
 //   a character device  (e.g. /dev/usb/lp0) written as it is
 //   anything else       a host file; each job replaces it
