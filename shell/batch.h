@@ -23,6 +23,11 @@ struct Common {
     // export
     std::string format = "json";
     std::string output;             // -o
+    // print
+    std::string printer;            // the sink of the settings' port; "{name}" the return's name
+    char main_mode = 0;             // print modes over the options file; 0 keeps them
+    char other_mode = 0;
+    char copies = 0;                // '1' to '9'; 0 keeps the options file's
 };
 
 // One file's outcome: status 0 done, 1 failed; out goes to standard output
@@ -84,6 +89,7 @@ int recalc_command(const Common& common);
 int show_command(const Common& common);
 int export_command(const Common& common);
 int import_command(const Common& common);
+int print_command(const Common& common);
 
 // The text of a line of the active form as the program prints it, without
 // the blanks that align it in its field.

@@ -176,7 +176,7 @@ TEST_F(BatchFolder, CommandLineMistakesExitWithTwo)
 
 TEST_F(BatchFolder, EachCommandHasItsHelp)
 {
-    for (const char* command : {"check", "recalc", "show", "export", "import"}) {
+    for (const char* command : {"check", "recalc", "show", "export", "import", "print"}) {
         Result r = run({command, "--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_EQ(r.out.rfind(std::string("usage: re91 ") + command, 0), 0u) << r.out;
