@@ -183,7 +183,10 @@ int edit_form(int entry)
             editor_redraw(level);
         }
 
+        // A message cleared by the next key gives the summary its place back.
+        set_message_line_filler(show_tax_summary);
         int key = input_line(level.line);
+        set_message_line_filler(nullptr);
         if (key != -key::f1 && !check_line(level.form, level.line)) continue;
         if (level.form == statement_form) show_statement_total();
         if (key < 0) key = -key;

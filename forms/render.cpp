@@ -166,9 +166,22 @@ static void format_value(int n, int p, const LineDef& line, char* buffer)
     }
 }
 
+namespace {
+constexpr int heading_page = 1;
+constexpr int heading_last_column = 65;  // the clock takes the rest of row 1
+}  // namespace
+
 void draw_page(int n, int p, int with_texts)
 {
     if (p < 0 || p > max_page_number) return;
+    // The heading of the program screens owns row 1 up to the clock: a
+    // longer title drawn there before (a form's) goes with it.
+    if (with_texts && n == 0 && p == heading_page) {
+        const uint8_t kept = video.current_attribute;
+        video.current_attribute = colours.attr_blank;
+        clear_window(0, 1, 1, 1, heading_last_column);
+        video.current_attribute = kept;
+    }
     if (with_texts) draw_texts(n, p);
     const FormEntry& entry = forms.form_table[n];
     int first = entry.page_first_line[p];

@@ -37,6 +37,9 @@ struct VideoState {
     uint8_t cursor_end = 7;
     char clock_date[9] = "";
     char clock_time[6] = "";
+    // Something cleared the clock's cells: the next show_clock draws it
+    // again whatever the minute.
+    bool clock_covered = false;
 };
 
 extern ColourScheme colours;
@@ -116,6 +119,9 @@ void show_message(int index);
 // The message showing now is shown again (without its bell) by the next
 // show_kept_message: for a failure whose screen is replaced by another.
 void keep_message_over_redraw();
+// What the message line shows when no message stands there (the editor's
+// tax summary): drawn again when wait_key clears a message. nullptr: blank.
+void set_message_line_filler(void (*filler)());
 void show_kept_message();
 void show_status(const char* text);
 void clear_message_line();

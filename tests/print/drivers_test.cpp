@@ -99,7 +99,9 @@ TEST_F(Drivers, LoadingADriverFile) {
     EXPECT_EQ(settings.manual_codes[1][0], '@');
     EXPECT_EQ(settings.manual_codes[2][0], 0);
     EXPECT_EQ(settings.manual_codes[2][2], '1');
-    // HP types read HP.DRV; a missing file leaves no codes and says so.
+    // HP types read HP.DRV; a missing file leaves no codes and says so
+    // (the program's own drivers on B: are out of reach here).
+    platform::dos::map_drive('B', "");
     settings.printer_type = '6';
     load_driver();
     EXPECT_EQ(code(0), "");
