@@ -38,12 +38,20 @@ struct FileResult {
     std::string err;
 };
 using FileWork = std::function<FileResult(const std::string& file)>;
+// The return file a command writes for a file given, as one name for the
+// same file however it is spelled; empty when it writes none.
+using WrittenFile = std::function<std::string(const std::string& file)>;
 
 // Runs work on every file, in worker processes when there are several
 // files (-j N of them at once), and writes the results in the order of
 // the files. prologue is written to standard output first. Returns the
 // exit status: 0 when every file went well, 1 otherwise.
-int run_files(const Common& common, const FileWork& work, const std::string& prologue = "");
+// A file whose written file an earlier file of the list writes too fails
+// without being worked on, so that no two workers write one file.
+// SIGINT, SIGTERM and SIGHUP let the files at work finish and give no new
+// ones out.
+int run_files(const Common& common, const FileWork& work, const std::string& prologue = "",
+              const WrittenFile& written = nullptr);
 
 // ------------------------------------------------------------- the session
 
@@ -67,6 +75,11 @@ bool place_input(const std::string& host_path, const char* extension, Place& pla
 // The folder of a file that is written (a second drive letter).
 bool place_output(const std::string& host_path, const char* extension, Place& place,
                   std::string& error);
+
+// The folder's real path and the name in capitals: one name for a file
+// whatever case and path spell it (the program matches names without
+// regard to case); empty when the folder does not exist.
+std::string file_identity(const std::string& host_path);
 
 // The message the program last showed on its message line, or the
 // fallback when it showed none.

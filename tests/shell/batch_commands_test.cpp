@@ -3,6 +3,7 @@
 // exit status says so, and nothing else on disk changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "batch_fixture.h"
@@ -99,6 +100,20 @@ TEST_F(BatchOnAFolder, RecalcSavesTheOthersWithBackupsAndLeavesTheDamagedOne)
         expected[file] = after.at(file);
     }
     EXPECT_TRUE(after == expected) << "only the saved returns and their backups change";
+}
+
+// Two names for one file would have two workers save it at once: the
+// second is refused before anything is done.
+TEST_F(BatchOnAFolder, OneReturnFileGivenTwiceIsRecalculatedOnce)
+{
+    std::filesystem::create_directories(folder + "/sub");
+    Result r = run({"recalc", "-j", "3", "SIMPLE.NY1", "./simple.ny1", "sub/../SIMPLE.NY1", "RICH.NY1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "SIMPLE.NY1: recalculated\nRICH.NY1: recalculated\n");
+    EXPECT_EQ(r.err,
+              "./simple.ny1: names the same return file as SIMPLE.NY1, given before it\n"
+              "sub/../SIMPLE.NY1: names the same return file as SIMPLE.NY1, given before it\n");
+    EXPECT_EQ(read("SIMPLE.BKN"), batch_test::typed_returns().at("SIMPLE"));
 }
 
 TEST_F(BatchOnAFolder, ShowGivesTheTaxSummaryOfEachReturn)
