@@ -155,6 +155,11 @@ TEST_F(Jobs, AMissingPrintFileStopsTheJobAfterWhatPrinted) {
     EXPECT_EQ(print_return(), 27);
     close_print_output();
     EXPECT_EQ(row(24, 3, 34), "Laser Forms Software not installed");
+    // Graphic mode reads the "DOT" file of the form.
+    settings.main_form_mode = '4';
+    EXPECT_EQ(print_return(), 27);
+    close_print_output();
+    EXPECT_EQ(row(13, 26, 26), "Error with    DOTIT201.P91");
 }
 
 TEST_F(Jobs, ModesPickTheSectionByTheFormsClass) {
