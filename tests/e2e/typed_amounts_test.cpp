@@ -42,6 +42,10 @@ TEST(TypedAmountsE2E, SupportingFormTakesTheAmountIntoItsInput)
          "a Federal wages", "a       40000.00", "Wages", "*     40000.00          35000.00"},
         {"wage allocation New York column", "1N<Alt-3>40000<Tab>35000<Home><F6><dump><F10><dump><Esc>Y<Esc>",
          "p Other wages", "p       35000.00", "Wages", "*     40000.00          35000.00"},
+        // The same form added from the list of all forms.
+        {"wage allocation from the list",
+         "1N<Alt-3>40000<Tab>35000<Tab><F8><Down><Down><Down><Down><Down><Enter><dump><F10><Esc><dump><Esc>Y<Esc>",
+         "p Other wages", "p       35000.00", "Wages", "*     40000.00          35000.00"},
     };
     for (const Case& c : cases) {
         e2e::Session session;
