@@ -12,6 +12,13 @@
 #include "shell/shell.h"
 
 namespace {
+// The rows the help screen draws over.
+constexpr int help_top = 3;
+constexpr int help_bottom = 22;
+constexpr int help_rows = help_bottom - help_top + 1;
+}  // namespace
+
+namespace {
 
 constexpr int calculator_page = 7;
 constexpr int bound_lines = 4;  // memory, result, entry, operation
@@ -242,10 +249,16 @@ int calculator(int32_t& transfer)
             state.transfer = state.result;
             state.operation = static_cast<char>(key);
             break;
-        case key::f1:
+        case key::f1: {
+            // Help covers the form under the calculator too: all of it
+            // comes back afterwards.
+            uint8_t under[help_rows * platform::screen_columns * 2];
+            save_window(help_top, 1, help_bottom, platform::screen_columns, under);
             show_help_screen();
+            restore_window(help_top, 1, help_bottom, platform::screen_columns, under);
             with_texts = true;
             break;
+        }
         case key::f2: fill_blanks(state.entry, calculator_entry_width); break;
         case key::f3: state.memory = 0; break;
         case key::f4:

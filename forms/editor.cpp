@@ -174,8 +174,11 @@ int edit_form(int entry)
     level.line = first_entry_line(level.form, 1);
 
     for (;;) {
+        // Another page is drawn on a cleared screen, also when the key that
+        // moved there changed the line it left.
         if (!line_on_page(level.form, level.page, level.line)) {
             level.redraw = 1;
+            level.clear = 1;
             level.page = page_of_line(level.form, level.line);
         }
         if (level.redraw) {
@@ -183,7 +186,10 @@ int edit_form(int entry)
             editor_redraw(level);
         }
 
+        // A message cleared by the next key gives the summary its place back.
+        set_message_line_filler(show_tax_summary);
         int key = input_line(level.line);
+        set_message_line_filler(nullptr);
         if (key != -key::f1 && !check_line(level.form, level.line)) continue;
         if (level.form == statement_form) show_statement_total();
         if (key < 0) key = -key;

@@ -17,6 +17,12 @@ void reset_form_lists()
 }
 
 namespace {
+// "PG n of m" of the editor on row 24.
+constexpr int page_status_row = 24;
+constexpr int page_status_column = 69;
+}  // namespace
+
+namespace {
 
 constexpr int all_forms_page = 17;
 constexpr int all_forms_first_row = 3;  // the page's fourth text item
@@ -236,6 +242,9 @@ void all_forms_list(int editing_form)
         add_screen_key(key::esc);
         shell.end_of_screen_key = 0;
         draw_key_bar();
+        // The form's page number is not the list's.
+        video.current_attribute = colours.attr_blank;
+        clear_window(0, page_status_row, page_status_column, page_status_row, platform::screen_columns);
         activate_form(0);
         const FormEntry& screen = forms.form_table[0];
         int first = screen.page_first_text[all_forms_page] + all_forms_first_row;

@@ -154,21 +154,46 @@ static void format_value(int n, int p, const LineDef& line, char* buffer)
     }
     default: {  // "A"
         const char* text = static_cast<const char*>(value);
+        // A text the user cannot type into shows its blanks as blanks, and
+        // a longer one (a form's title) ends at a whole word.
+        const bool read_only = line_protected(line);
         int length = 0;
-        while (length < width && text[length]) ++length;
+        if (read_only) {
+            length = word_cut_length(text, width);
+        } else {
+            while (length < width && text[length]) ++length;
+        }
         std::memcpy(buffer, text, static_cast<std::size_t>(length));
         buffer[length] = 0;
-        bool keep_blanks = n == 0 && p == 12 && std::strcmp(forms.screen_file_name, "NYSCRN1.S91") == 0;
-        if (!keep_blanks)
+        bool keep_blanks =
+            read_only || (n == 0 && p == 12 && std::strcmp(forms.screen_file_name, "NYSCRN1.S91") == 0);
+        if (keep_blanks) {
+            while (length < width) buffer[length++] = ' ';
+            buffer[length] = 0;
+        } else {
             for (int k = length - 1; k >= 0 && buffer[k] == ' '; --k) buffer[k] = '_';
+        }
         break;
     }
     }
 }
 
+namespace {
+constexpr int heading_page = 1;
+constexpr int heading_last_column = 65;  // the clock takes the rest of row 1
+}  // namespace
+
 void draw_page(int n, int p, int with_texts)
 {
     if (p < 0 || p > max_page_number) return;
+    // The heading of the program screens owns row 1 up to the clock: a
+    // longer title drawn there before (a form's) goes with it.
+    if (with_texts && n == 0 && p == heading_page) {
+        const uint8_t kept = video.current_attribute;
+        video.current_attribute = colours.attr_blank;
+        clear_window(0, 1, 1, 1, heading_last_column);
+        video.current_attribute = kept;
+    }
     if (with_texts) draw_texts(n, p);
     const FormEntry& entry = forms.form_table[n];
     int first = entry.page_first_line[p];

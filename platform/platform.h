@@ -149,6 +149,9 @@ DosTime get_time();
 // The Unicode character of a code page 437 byte, as UTF-8 (NUL as a blank,
 // control-range bytes as their glyphs).
 const char* cp437_utf8(uint8_t ch);
+// The nearest plain ASCII character of a cell byte, for terminals without
+// UTF-8: lines become "-", "=" and "|", corners "+", shades "#".
+char cp437_ascii(uint8_t ch);
 // The code page 437 byte of a Unicode code point, or -1 when it has none.
 int cp437_from_unicode(uint32_t code_point);
 
@@ -313,8 +316,9 @@ void clear_fault_plan();
 // is left to finish on its own (and reported as failed).
 //
 // Sink kinds are recognised from the text of a mapping ("--printer LPTn=TEXT"):
-// first the registered prefixes, in the order they were registered (a kind
-// such as "pdf:PATH" registers "pdf:"), then the built-in kinds:
+// first the registered prefixes, in the order they were registered, then the
+// built-in kinds:
+//   "pdf:PATH"          the virtual printer: each job laid out as a PDF (vprinter.h)
 //   "|COMMAND"          each job piped to "sh -c COMMAND"
 //   a character device  (e.g. /dev/usb/lp0) written as it is
 //   anything else       a host file; each job replaces it

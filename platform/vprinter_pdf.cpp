@@ -75,12 +75,16 @@ void draw_rules(cairo_t* cr, const Page& page) {
 
 void draw_run(cairo_t* cr, Fonts& fonts, const Page& page, std::size_t from, std::size_t to) {
     const Glyph& first = page.glyphs[from];
+    // A cell of no width (a printer told to move by nothing) shows nothing,
+    // and cairo refuses a font matrix of no size.
+    if (first.advance <= 0 || first.height <= 0) return;
     std::string text;
     for (std::size_t i = from; i < to; ++i) text += cp437_utf8(page.glyphs[i].ch);
     double height = pt(first.height);
+    double advance = fonts.advance(cr);  // measured in the regular face
     cairo_set_font_face(cr, fonts.face(first.attrs));
     cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, pt(first.advance) / fonts.advance(cr), height);
+    cairo_matrix_init_scale(&matrix, pt(first.advance) / advance, height);
     cairo_set_font_matrix(cr, &matrix);
     cairo_move_to(cr, pt(first.x), pt(first.y));
     cairo_show_text(cr, text.c_str());

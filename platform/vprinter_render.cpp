@@ -1,6 +1,7 @@
 // `re91 render`: what is already on disk (a print file the program wrote, or
 // any captured printer stream) laid out by the virtual printer and written
 // as a PDF or as text.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -149,7 +150,9 @@ int render_command(int argc, char** argv) {
         std::fprintf(stderr, "re91 render: cannot write %s: %s\n", output.c_str(), error.c_str());
         return 1;
     }
-    std::printf("%s: %zu page%s\n", output.c_str(), document.pages.size(), document.pages.size() == 1 ? "" : "s");
+    // A PDF always has a page, a blank one for a stream that printed nothing.
+    std::size_t pages = pdf ? std::max<std::size_t>(document.pages.size(), 1) : document.pages.size();
+    std::printf("%s: %zu page%s\n", output.c_str(), pages, pages == 1 ? "" : "s");
     return 0;
 }
 

@@ -180,11 +180,10 @@ void load_driver()
 
 void reset_printer_codes()
 {
-    // Codes set by hand last one run: when the options brought some, the
-    // driver file's codes take their place again.
-    const bool had_manual = settings.code_source != 'D';
+    // Codes set by hand last one run: the driver file of the printer type
+    // the options name gives the codes (also when the file had no code line).
     settings.code_source = 'D';
-    if (had_manual) load_driver();
+    load_driver();
     std::memset(settings.manual_codes, 0, sizeof settings.manual_codes);
 }
 

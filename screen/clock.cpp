@@ -25,7 +25,8 @@ void show_clock() {
     const platform::DosTime now = platform::get_time();
     char time_text[sizeof video.clock_time];
     *put_two_digits(put_two_digits(time_text, now.hour, ':'), now.minute, 0) = '\0';
-    if (std::strcmp(time_text, video.clock_time) == 0) return;
+    if (std::strcmp(time_text, video.clock_time) == 0 && !video.clock_covered) return;
+    video.clock_covered = false;
 
     const CursorKeeper kept = keep_cursor();
     const platform::DosDate today = platform::get_date();

@@ -1,6 +1,7 @@
 // Reading keys and numbering them, the per-screen key set, the
 // function-key bar on row 25 and the NUM, CAPS and INS indicators on row 24.
 #include "screen/cursor_keeper.h"
+#include "screen/messages_state.h"
 #include "screen/screen.h"
 
 KeyState keys;
@@ -54,6 +55,7 @@ void wait_key() {
         video.current_attribute = colours.attr_blank;
         clear_window(0, message_row, 1, message_row, message_last_column);
         message_showing = 0;
+        if (messages.line_filler != nullptr) messages.line_filler();
         give_back_cursor(kept);
     }
 }

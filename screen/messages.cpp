@@ -103,6 +103,8 @@ void show_text_message(const char* text) {
     messages.last_shown = -1;
 }
 
+void set_message_line_filler(void (*filler)()) { messages.line_filler = filler; }
+
 void keep_message_over_redraw() { messages.kept = message_showing ? messages.last_shown : -1; }
 
 void show_kept_message() {

@@ -8,6 +8,7 @@ struct MessageState {
     char question[question_size] = "";
     int last_shown = -1;   // the table entry show_message showed last
     int kept = -1;         // an entry to show again once the next screen is drawn
+    void (*line_filler)() = nullptr;  // redraws what a cleared message covered
 };
 
 extern MessageState messages;

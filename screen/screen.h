@@ -37,6 +37,9 @@ struct VideoState {
     uint8_t cursor_end = 7;
     char clock_date[9] = "";
     char clock_time[6] = "";
+    // Something cleared the clock's cells: the next show_clock draws it
+    // again whatever the minute.
+    bool clock_covered = false;
 };
 
 extern ColourScheme colours;
@@ -116,6 +119,9 @@ void show_message(int index);
 // The message showing now is shown again (without its bell) by the next
 // show_kept_message: for a failure whose screen is replaced by another.
 void keep_message_over_redraw();
+// What the message line shows when no message stands there (the editor's
+// tax summary): drawn again when wait_key clears a message. nullptr: blank.
+void set_message_line_filler(void (*filler)());
 void show_kept_message();
 void show_status(const char* text);
 void clear_message_line();
@@ -140,6 +146,9 @@ void remove_blanks(char* text);
 int find_char_from(const char* text, int start, char ch);
 void copy_bounded(char* destination, const char* source, int n);
 void trim_trailing_blanks(char* text);
+// How much of text to show in width columns: all of it when it fits, else
+// up to the last word that fits whole (at least half the width), else width.
+int word_cut_length(const char* text, int width);
 uint16_t date_to_days(const char* text);
 // Reads one line into buffer (size bytes including the terminator); the rest
 // of an over-long line is read and dropped.

@@ -87,6 +87,9 @@ void put_text(int row, int column, const char* text) {
         put_char(row, column, static_cast<uint8_t>(*t));
 }
 
+// The clock's first column on row 1 (the date).
+constexpr int clock_first_column = 66;
+
 void clear_window(int lines, int top, int left, int bottom, int right) {
     if (top < 1) top = 1;
     if (left < 1) left = 1;
@@ -96,6 +99,7 @@ void clear_window(int lines, int top, int left, int bottom, int right) {
     const int height = bottom - top + 1;
     if (lines < 0 || lines >= height) lines = 0;  // the BIOS clears on 0 or too many
     const platform::Cell blank{' ', video.current_attribute};
+    if (top == 1 && right >= clock_first_column) video.clock_covered = true;
     for (int r = top; r <= bottom; ++r) {
         const int source = r + lines;
         for (int c = left; c <= right; ++c)

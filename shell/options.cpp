@@ -253,7 +253,7 @@ void choose_work_file_mode() {
 void read_options(platform::dos::Stream* stream) {
     char line[line_buffer_size];
     while (read_text_line(line, sizeof line, stream)) apply_line(line);
-    if (stream->failed()) shell.options_unreadable = 1;
+    shell.options_read_failed = stream->failed() ? 1 : 0;
     finish_stream(stream);
     choose_work_file_mode();
 }

@@ -15,18 +15,6 @@ namespace fs = std::filesystem;
 
 namespace re91c {
 
-Diagnostics diagnostics;
-
-void reset_diagnostics() { diagnostics = Diagnostics{}; }
-
-void report_error(const std::string& path, int line, const std::string& message) {
-    diagnostics.errors.push_back(path + ":" + std::to_string(line) + ": " + message);
-}
-
-void report_warning(const std::string& path, int line, const std::string& message) {
-    diagnostics.warnings.push_back(path + ":" + std::to_string(line) + ": warning: " + message);
-}
-
 namespace {
 
 bool is_source(const fs::path& p) {

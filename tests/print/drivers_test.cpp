@@ -99,7 +99,9 @@ TEST_F(Drivers, LoadingADriverFile) {
     EXPECT_EQ(settings.manual_codes[1][0], '@');
     EXPECT_EQ(settings.manual_codes[2][0], 0);
     EXPECT_EQ(settings.manual_codes[2][2], '1');
-    // HP types read HP.DRV; a missing file leaves no codes and says so.
+    // HP types read HP.DRV; a missing file leaves no codes and says so
+    // (the program's own drivers on B: are out of reach here).
+    platform::dos::map_drive('B', "");
     settings.printer_type = '6';
     load_driver();
     EXPECT_EQ(code(0), "");
@@ -162,6 +164,26 @@ TEST_F(Drivers, SetUpString) {
         std::vector<int> got(print_state.printer_setup_bytes,
                              print_state.printer_setup_bytes + print_state.printer_setup_length);
         EXPECT_EQ(got, c.bytes);
+    }
+}
+
+TEST_F(Drivers, DamagedDriverFilesStayInsideThePool) {
+    settings.printer_type = '2';
+    settings.code_source = 'D';
+    unsigned seed = 7;
+    for (int round = 0; round < 50; ++round) {
+        std::string junk;
+        const int n = 10 + round * 37;
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            junk.push_back(static_cast<char>((seed >> 16) & 0xFF));
+        }
+        if (round % 3 == 0) junk = "A=\"" + junk;  // a code that runs to the end
+        write_c("EPSON24.DRV", junk);
+        load_driver();
+        EXPECT_LE(print_state.code_pool_used, driver_pool_size);
+        for (int k = 0; k < driver_code_count; ++k)
+            EXPECT_LT(code(k).size(), static_cast<std::size_t>(driver_pool_size));
     }
 }
 

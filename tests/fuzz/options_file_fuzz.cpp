@@ -1,0 +1,41 @@
+// Fuzz target: the options file. Whatever its bytes, reading it sets only
+// settings of their widths, and the file written from them reads back to
+// the same settings: written a second time it is byte for byte the first.
+#include <cstring>
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+std::string read_and_write()
+{
+    platform::dos::Stream* stream = platform::dos::open_stream("RE91.OPT", "r");
+    if (stream == nullptr) __builtin_trap();
+    read_options(stream);
+    shell.options_unreadable = 0;
+    write_options();
+    return fuzz::read_file("RE91.OPT");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::start_program();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::write_file("RE91.OPT", data, size);
+    default_options();
+    const std::string first = read_and_write();
+    default_options();
+    const std::string second = read_and_write();
+    if (first != second) __builtin_trap();
+    return 0;
+}
