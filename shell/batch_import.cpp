@@ -205,6 +205,14 @@ void type_lines(const json& form, int n)
     describe_copy(f, n);
 }
 
+// The return file an import writes: -o, or the JSON file's name with .NY1.
+std::string import_target(const Common& common, const std::string& file)
+{
+    if (!common.output.empty()) return common.output;
+    std::filesystem::path p(file);
+    return (p.parent_path() / (p.stem().string() + ".NY1")).string();
+}
+
 std::string read_host_file(const std::string& path, bool& ok)
 {
     std::ifstream in(path, std::ios::binary);
@@ -238,11 +246,7 @@ int import_command(const Common& common)
         } catch (const json::exception& e) {
             return fail(std::string("not JSON: ") + e.what());
         }
-        std::string target = common.output;
-        if (target.empty()) {
-            std::filesystem::path p(file);
-            target = (p.parent_path() / (p.stem().string() + ".NY1")).string();
-        }
+        const std::string target = import_target(common, file);
         Place place;
         std::string error;
         if (!place_output(target, ".NY1", place, error)) return fail(target + ": " + error);
@@ -286,7 +290,7 @@ int import_command(const Common& common)
         if (!save_return_file(place, error)) return fail(target + ": " + error);
         if (!common.quiet) result.out = file + ": wrote " + saved_host_path(place) + "\n";
         return result;
-    });
+    }, "", [&](const std::string& file) { return file_identity(import_target(common, file)); });
 }
 
 }  // namespace batch

@@ -190,6 +190,15 @@ void end_session()
     }
 }
 
+std::string file_identity(const std::string& host_path)
+{
+    std::filesystem::path path(host_path);
+    std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    char resolved[PATH_MAX];
+    if (::realpath(folder.c_str(), resolved) == nullptr) return std::string();
+    return std::string(resolved) + "/" + upper(path.filename().string());
+}
+
 bool place_input(const std::string& host_path, const char* extension, Place& place,
                  std::string& error)
 {
