@@ -78,6 +78,11 @@ TEST_F(BatchPrint, APrinterThatIsNotReadyFailsTheFile)
     Result bad = run({"print", "SIMPLE.NY1", "--copies", "0"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--copies wants a number from 1 to 9"), std::string::npos);
+    // Several returns to one file would keep only the last.
+    Result one_file = run({"print", "SIMPLE.NY1", "RICH.NY1", "--printer", "out/all.prn"});
+    EXPECT_EQ(one_file.status, 2);
+    EXPECT_NE(one_file.err.find("put {name} in it"), std::string::npos) << one_file.err;
+    EXPECT_FALSE(exists("out/all.prn"));
 }
 
 }  // namespace
