@@ -6,28 +6,55 @@
 #include <memory>
 #include <string>
 
+#include "platform/backends.h"
 #include "platform/platform.h"
 
 namespace bench {
 
-// Serves queued key bytes at once (no idle pass), never draws.
+// Serves queued key bytes at once (no idle pass). It draws nothing unless
+// asked to count: then it renders a frame wherever the terminal backend
+// would (each look for a key, each wait for one, each idle pass) and adds
+// up the bytes a terminal would receive.
 class QueueBackend final : public platform::Backend {
 public:
     std::deque<int> bytes;
-    bool key_waiting(const platform::VideoPage&) override { return !bytes.empty(); }
-    int read_key_byte(const platform::VideoPage&) override
+    bool counting = false;
+    std::size_t bytes_out = 0;
+    platform::Frame shown;
+
+    // The frame the terminal would draw now.
+    void present(const platform::VideoPage& page)
     {
+        if (!counting) return;
+        out_.clear();
+        platform::render_frame(page, shown, out_);
+        bytes_out += out_.size();
+    }
+    bool key_waiting(const platform::VideoPage& page) override
+    {
+        present(page);
+        return !bytes.empty();
+    }
+    int read_key_byte(const platform::VideoPage& page) override
+    {
+        // The second byte of an extended key comes with the first.
+        if (!extended_) present(page);
         if (bytes.empty()) return 27;
         int b = bytes.front();
         bytes.pop_front();
+        extended_ = b == 0;
         return b;
     }
-    void idle(const platform::VideoPage&) override {}
+    void idle(const platform::VideoPage& page) override { present(page); }
     uint16_t shift_flags() override { return 0; }
     void bell() override {}
     void finish(const platform::VideoPage&, int) override {}
     void suspend_for_exec() override {}
     void resume_after_exec() override {}
+
+private:
+    std::string out_;
+    bool extended_ = false;
 };
 
 // Installs a fresh QueueBackend and maps C: to a scratch folder and B: to

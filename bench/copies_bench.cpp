@@ -55,6 +55,33 @@ void BM_SwitchCopiesThroughWorkFile(benchmark::State& state)
 // 1: the work file opened for each access; 2: kept open.
 BENCHMARK(BM_SwitchCopiesThroughWorkFile)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// As above, with an amount typed on each copy before leaving it, so that
+// every switch writes the copy left and reads the copy taken up.
+void BM_SwitchChangedCopiesThroughWorkFile(benchmark::State& state)
+{
+    bench::install_queue_backend();
+    bench::start_program();
+    begin_return(static_cast<char>('0' + state.range(0)));
+    int first = create_supporting_form(statement_form, 0, statement_line(0));
+    activate_form(1);
+    int second = create_supporting_form(statement_form, 0, statement_line(1));
+    activate_form(statement_form);
+    clear_form_values(statement_form);
+    select_copy(statement_form, first);
+    select_copy(statement_form, second);
+    Money typed = 100;
+    for (auto _ : state) {
+        select_form(statement_form);
+        set_amount(statement_form, 4, ++typed);
+        select_copy(statement_form, first);
+        set_amount(statement_form, 4, ++typed);
+        select_copy(statement_form, second);
+        benchmark::DoNotOptimize(forms.work_area[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_SwitchChangedCopiesThroughWorkFile)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 void BM_OpenAndLeaveSupportingForm(benchmark::State& state)
 {
     bench::QueueBackend* backend = bench::install_queue_backend();

@@ -44,12 +44,12 @@ static void BM_EditorAmountKeystroke(benchmark::State& state)
 {
     EditorLevel level = start_editor_on_amounts();
     const int line = level.line;
-    platform::Frame shown;
-    std::string out;
-    platform::render_frame(platform::page(), shown, out);
+    // Every frame the terminal would be sent on the way is counted.
+    queue()->counting = true;
+    queue()->present(platform::page());
+    queue()->bytes_out = 0;
     platform::keys::Decoder decoder;
     std::vector<platform::keys::KeyEvent> events;
-    std::size_t bytes_written = 0;
     int64_t now = 0;
     uint8_t digit = '1';
     for (auto _ : state) {
@@ -59,13 +59,12 @@ static void BM_EditorAmountKeystroke(benchmark::State& state)
         int key = input_line(line);
         if (check_line(level.form, line)) act_on_editor_key(level, key < 0 ? -key : key);
         level.line = line;
-        out.clear();
-        platform::render_frame(platform::page(), shown, out);
-        bytes_written += out.size();
+        queue()->present(platform::page());  // before the next key
         digit = digit == '9' ? '1' : static_cast<uint8_t>(digit + 1);
     }
     state.counters["bytes_per_key"] =
-        benchmark::Counter(static_cast<double>(bytes_written), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(queue()->bytes_out), benchmark::Counter::kAvgIterations);
+    queue()->counting = false;
 }
 BENCHMARK(BM_EditorAmountKeystroke)->Unit(benchmark::kMicrosecond);
 
@@ -84,3 +83,23 @@ static void BM_EditorRecalculateRedraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditorRecalculateRedraw)->Unit(benchmark::kMicrosecond);
+
+// A whole form page sent to a terminal that shows nothing yet (the first
+// frame, a resize, a return from Ctrl-Z). Argument: the page of the
+// resident return's main form.
+static void BM_FormPageFullFrame(benchmark::State& state)
+{
+    EditorLevel level = start_editor_on_amounts();
+    level.page = static_cast<int>(state.range(0));
+    level.line = first_entry_line(1, level.page);
+    editor_redraw(level);
+    std::string out;
+    for (auto _ : state) {
+        platform::Frame shown;
+        out.clear();
+        platform::render_frame(platform::page(), shown, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes_per_frame"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_FormPageFullFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);

@@ -33,23 +33,22 @@ static void BM_MenuKeystroke(benchmark::State& state)
     main_menu(0);
     select_form(0);
     draw_page(0, 2, 1);
-    platform::Frame shown;
-    std::string out;
-    platform::render_frame(platform::page(), shown, out);
+    // Every frame the terminal would be sent on the way is counted.
+    backend->counting = true;
+    backend->present(platform::page());
+    backend->bytes_out = 0;
     platform::keys::Decoder decoder;
     std::vector<platform::keys::KeyEvent> events;
-    std::size_t bytes_written = 0;
     int64_t now = 0;
     for (auto _ : state) {
         events.clear();
         platform::keys::decoder_feed(decoder, '\t', now++, events);
         backend->bytes = {events.empty() ? 9 : events[0].ch, 13};  // Enter keeps the bar
         pick_choice(2);  // the bar moves on from where it was
-        out.clear();
-        platform::render_frame(platform::page(), shown, out);
-        bytes_written += out.size();
+        backend->present(platform::page());  // before the next key
     }
     state.counters["bytes_per_key"] =
-        benchmark::Counter(static_cast<double>(bytes_written), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(backend->bytes_out), benchmark::Counter::kAvgIterations);
+    backend->counting = false;
 }
 BENCHMARK(BM_MenuKeystroke)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,8 @@
 // line, then "Unused" rows for the copies still free. Also the descriptions
 // the copies of forms 5, 6 and 7 show in the lists, and a statement's
 // heading line.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "calc/calc.h"
@@ -32,10 +34,43 @@ int list_copies(int c, int entry, int line)
     return copy_choice.count;
 }
 
+// Copies whose descriptions are the same (two NYC-203s of one person) are
+// told apart in the list by their copy numbers.
+bool description_shared(int row)
+{
+    const char* own = return_list.list[copy_choice.rows[row]].description;
+    for (int other = 0; other < copy_choice.count; ++other)
+        if (other != row && std::strncmp(return_list.list[copy_choice.rows[other]].description, own,
+                                         description_width) == 0)
+            return true;
+    return false;
+}
+
+const char* numbered_description(int row)
+{
+    static char texts[max_return_forms][description_width + 1];
+    const ReturnForm& copy = return_list.list[copy_choice.rows[row]];
+    char number[8];
+    std::snprintf(number, sizeof number, " #%d", copy.copy_number);
+    char* text = texts[row];
+    copy_bounded(text, copy.description, description_width);
+    trim_trailing_blanks(text);
+    if (text[0] == 0) {
+        std::snprintf(text, description_width + 1, "Copy %d", copy.copy_number);
+        return text;
+    }
+    const int room = description_width - static_cast<int>(std::strlen(number));
+    if (static_cast<int>(std::strlen(text)) > room) text[room] = 0;
+    std::strcat(text, number);
+    return text;
+}
+
 // The text of a row: a copy's description, "Unused" or nothing.
 const char* row_text_of(int row, int last_row)
 {
-    if (row < copy_choice.count) return return_list.list[copy_choice.rows[row]].description;
+    if (row < copy_choice.count)
+        return description_shared(row) ? numbered_description(row)
+                                       : return_list.list[copy_choice.rows[row]].description;
     if (row <= last_row) return unused_text;
     return empty_text;
 }
@@ -154,7 +189,12 @@ void set_statement_heading(int entry)
     const char* title = copy.parent_form < form_count ? forms.form_table[copy.parent_form].title : nullptr;
     char heading[edit_buffer_size];
     heading[0] = 0;
-    copy_bounded(heading, title ? title : "", edit_buffer_size - 1);
+    select_form(statement_form);
+    // The line and its label always show: a long title gives way, at a word.
+    const int width = std::min<int>(forms.line_defs[0].width, edit_buffer_size - 1);
+    const int room = width - 6 - static_cast<int>(strnlen(copy.line_label, sizeof copy.line_label));
+    const char* shown = title ? title : "";
+    copy_bounded(heading, shown, room > 0 ? word_cut_length(shown, room) : 0);
     std::size_t used = std::strlen(heading);
     copy_bounded(heading + used, " Line ", static_cast<int>(edit_buffer_size - 1 - used));
     used = std::strlen(heading);

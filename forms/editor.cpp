@@ -174,8 +174,11 @@ int edit_form(int entry)
     level.line = first_entry_line(level.form, 1);
 
     for (;;) {
+        // Another page is drawn on a cleared screen, also when the key that
+        // moved there changed the line it left.
         if (!line_on_page(level.form, level.page, level.line)) {
             level.redraw = 1;
+            level.clear = 1;
             level.page = page_of_line(level.form, level.line);
         }
         if (level.redraw) {

@@ -252,7 +252,13 @@ void editor_file_manager(EditorLevel& level)
 void editor_print(EditorLevel& level)
 {
     print_from_editor();
+    editor_after_print(level);
+}
+
+void editor_after_print(EditorLevel& level)
+{
     activate_form(level.form);
+    select_copy(level.form, level.entry);
 }
 
 void editor_prime(EditorLevel& level)

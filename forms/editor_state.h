@@ -51,6 +51,8 @@ EditorStep editor_calculator(EditorLevel& level);
 int editor_delete_forms(EditorLevel& level);
 void editor_save(EditorLevel& level);
 void editor_print(EditorLevel& level);
+// After a print job, which walked every copy: the edited copy is current again.
+void editor_after_print(EditorLevel& level);
 void editor_prime(EditorLevel& level);
 void editor_setup(EditorLevel& level);
 void editor_file_manager(EditorLevel& level);

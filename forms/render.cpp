@@ -154,13 +154,25 @@ static void format_value(int n, int p, const LineDef& line, char* buffer)
     }
     default: {  // "A"
         const char* text = static_cast<const char*>(value);
+        // A text the user cannot type into shows its blanks as blanks, and
+        // a longer one (a form's title) ends at a whole word.
+        const bool read_only = line_protected(line);
         int length = 0;
-        while (length < width && text[length]) ++length;
+        if (read_only) {
+            length = word_cut_length(text, width);
+        } else {
+            while (length < width && text[length]) ++length;
+        }
         std::memcpy(buffer, text, static_cast<std::size_t>(length));
         buffer[length] = 0;
-        bool keep_blanks = n == 0 && p == 12 && std::strcmp(forms.screen_file_name, "NYSCRN1.S91") == 0;
-        if (!keep_blanks)
+        bool keep_blanks =
+            read_only || (n == 0 && p == 12 && std::strcmp(forms.screen_file_name, "NYSCRN1.S91") == 0);
+        if (keep_blanks) {
+            while (length < width) buffer[length++] = ' ';
+            buffer[length] = 0;
+        } else {
             for (int k = length - 1; k >= 0 && buffer[k] == ' '; --k) buffer[k] = '_';
+        }
         break;
     }
     }

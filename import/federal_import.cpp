@@ -28,6 +28,7 @@ constexpr int description_at = 14;      // in the record body, after the type le
 constexpr int description_size = 25;
 constexpr int msg_drive_error = 10;
 constexpr int msg_load_error = 28;
+constexpr int msg_list_full = 16;
 constexpr int no_error = 0;
 constexpr int path_size = 80;
 constexpr int itemized_answer_line = 19;  // the same field in the three main forms
@@ -75,7 +76,11 @@ bool make_target_current(int s)
         if (s != return_list.list[0].form) return false;
     } else {
         if (forms.form_table[s].copy_count == 0) add_form_to_return(s);
-        if (forms.form_table[s].copy_count == 0) return false;
+        if (forms.form_table[s].copy_count == 0) {
+            // The recalculation's status text would hide the list's message.
+            if (return_list.last_form_index >= max_return_forms - 1) import_state.deferred_message = msg_list_full;
+            return false;
+        }
     }
     return activate_form(s) != 0;
 }
@@ -260,5 +265,6 @@ int import_federal_return()
     fill_limitation_worksheet();
     recalculate_return();
     make_current_again(remembered, remembered_copy);
+    if (import_state.deferred_message != 0) show_message(import_state.deferred_message);
     return 1;
 }

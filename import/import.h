@@ -43,6 +43,9 @@ struct ImportState {
     Money state_withheld = 0;
     Money city_withheld = 0;
     Money yonkers_withheld = 0;
+    // A message to show again once the return is recalculated (a form the
+    // full list could not take), 0 for none.
+    int deferred_message = 0;
 };
 extern ImportState import_state;
 void reset_import_state();

@@ -136,9 +136,18 @@ struct Frame {
 // The SGR sequence of an attribute byte: BIOS colours in ANSI order,
 // bright foregrounds as 90-97, the blink bit as blinking.
 std::string sgr_of_attribute(uint8_t attr);
+// Where and how the page goes on the terminal: its top left cell (a larger
+// window shows it centred), and plain ASCII for a terminal whose character
+// set is not UTF-8.
+struct RenderPlace {
+    int row_offset = 0;
+    int column_offset = 0;
+    bool ascii = false;
+};
+
 // Appends the bytes that bring a terminal showing `shown` to the page and
 // its cursor, and records the page in `shown`. Nothing when nothing changed.
-void render_frame(const VideoPage& page, Frame& shown, std::string& out);
+void render_frame(const VideoPage& page, Frame& shown, std::string& out, const RenderPlace& place = {});
 
 // The terminal backend; nullptr with a message when standard input or
 // output is not a terminal.

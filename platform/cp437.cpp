@@ -131,6 +131,38 @@ uint32_t utf8_decode(const uint8_t* bytes, int length) {
 
 const char* cp437_utf8(uint8_t ch) { return utf8_table().text[ch]; }
 
+char cp437_ascii(uint8_t ch) {
+    if (ch >= 0x20 && ch <= 0x7E) return static_cast<char>(ch);
+    switch (ch) {
+    case 0x00: return ' ';
+    case 0xC4: return '-';   // single horizontal
+    case 0xCD: return '=';   // double horizontal
+    case 0xB3:
+    case 0xBA: return '|';   // verticals
+    case 0x10:
+    case 0x1A: return '>';
+    case 0x11:
+    case 0x1B: return '<';
+    case 0x18:
+    case 0x1E: return '^';
+    case 0x19:
+    case 0x1F: return 'v';
+    case 0xF9:
+    case 0xFA:
+    case 0x07: return '.';
+    case 0xF8: return 'o';
+    case 0xFF: return ' ';
+    default: break;
+    }
+    if (ch >= 0xB0 && ch <= 0xB2) return '#';  // shades
+    if (ch >= 0xDB && ch <= 0xDF) return '#';  // blocks
+    if (ch >= 0xB4 && ch <= 0xDA) return '+';  // corners and junctions
+    // Accented letters keep their letter.
+    static const char letters[] = "CueaaaaceeeiiiAAEaAooouuyOUcLY?faiounNao";
+    if (ch >= 0x80 && ch < 0x80 + sizeof letters - 1) return letters[ch - 0x80];
+    return '?';
+}
+
 int cp437_from_unicode(uint32_t code_point) {
     // Below the blank a code point is the byte itself: typed control
     // characters are keys, not glyphs.

@@ -5,6 +5,8 @@
 // standard handles; at most max_open_files are open at a time.
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -346,6 +348,30 @@ bool file_readable(const char* dos_path) {
     }
     ::close(fd);
     return true;
+}
+
+bool file_holds(const char* dos_path, const void* bytes, std::size_t size) {
+    Resolved where;
+    if (resolve(dos_path, where, false, EntryKind::file) != ResolveError::none) return false;
+    if (where.host_leaf.empty()) return false;
+    int fd = ::open(where.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                static_cast<std::size_t>(info.st_size) == size;
+    if (same && size > 0) {
+        std::vector<char> held(size);
+        std::size_t got = 0;
+        while (got < size) {
+            ssize_t n = ::read(fd, held.data() + got, size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        same = got == size && std::memcmp(held.data(), bytes, size) == 0;
+    }
+    ::close(fd);
+    return same;
 }
 
 bool file_exists(const char* dos_path) {

@@ -149,6 +149,9 @@ DosTime get_time();
 // The Unicode character of a code page 437 byte, as UTF-8 (NUL as a blank,
 // control-range bytes as their glyphs).
 const char* cp437_utf8(uint8_t ch);
+// The nearest plain ASCII character of a cell byte, for terminals without
+// UTF-8: lines become "-", "=" and "|", corners "+", shades "#".
+char cp437_ascii(uint8_t ch);
 // The code page 437 byte of a Unicode code point, or -1 when it has none.
 int cp437_from_unicode(uint32_t code_point);
 
@@ -203,6 +206,10 @@ bool rename_file(const char* old_dos_path, const char* new_dos_path);
 bool replace_file(const char* old_dos_path, const char* new_dos_path);
 bool flush_directory(const char* dos_path_of_a_file_in_it);
 bool file_exists(const char* dos_path);
+// True when the file exists and holds exactly these bytes. A comparison
+// only reads, and a fault plan does not count it: what it cannot read
+// simply does not compare equal.
+bool file_holds(const char* dos_path, const void* bytes, std::size_t size);
 // Do two paths name one file (the same host file, however it is reached:
 // another spelling, another drive letter on the same folder)? False when
 // either does not exist.
@@ -309,8 +316,9 @@ void clear_fault_plan();
 // is left to finish on its own (and reported as failed).
 //
 // Sink kinds are recognised from the text of a mapping ("--printer LPTn=TEXT"):
-// first the registered prefixes, in the order they were registered (a kind
-// such as "pdf:PATH" registers "pdf:"), then the built-in kinds:
+// first the registered prefixes, in the order they were registered, then the
+// built-in kinds:
+//   "pdf:PATH"          the virtual printer: each job laid out as a PDF (vprinter.h)
 //   "|COMMAND"          each job piped to "sh -c COMMAND"
 //   a character device  (e.g. /dev/usb/lp0) written as it is
 //   anything else       a host file; each job replaces it

@@ -5,11 +5,13 @@
 
 #include "platform/platform.h"
 #include "platform/printer_sinks.h"
+#include "platform/vprinter_sink.h"
 
 namespace platform::printer {
 
-// No port is mapped unless the command line maps it.
-const char* const default_port_sinks[port_count] = {"", "", "", ""};
+// LPT1 is the virtual printer, writing each job as a PDF file in the
+// default folder; the others are unmapped unless the command line maps them.
+const char* const default_port_sinks[port_count] = {"pdf:", "", "", ""};
 
 namespace {
 
@@ -56,6 +58,7 @@ std::unique_ptr<Sink> make_sink(const std::string& text, std::string& error) {
     for (const Kind& kind : state().kinds)
         if (text.compare(0, kind.prefix.size(), kind.prefix) == 0)
             return kind.factory(text.substr(kind.prefix.size()), error);
+    if (text.compare(0, 4, "pdf:") == 0) return vprinter::make_pdf_sink(text.substr(4), error);
     if (!text.empty() && text[0] == '|') return make_pipe_sink(text.substr(1), error);
     if (is_character_device(text)) return make_device_sink(text, error);
     return make_file_sink(text, error);

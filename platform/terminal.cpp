@@ -4,6 +4,8 @@
 // is about to wait for a key. The terminal is put back the way it was on
 // every way out, signals included.
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -200,12 +203,27 @@ void append_number(std::string& out, int n) {
     out.append(buffer, static_cast<std::size_t>(length));
 }
 
-void append_move(std::string& out, int row, int column) {
+void append_move(std::string& out, int row, int column, const RenderPlace& place = {}) {
     out += "\x1b[";
-    append_number(out, row + 1);
+    append_number(out, row + place.row_offset + 1);
     out += ';';
-    append_number(out, column + 1);
+    append_number(out, column + place.column_offset + 1);
     out += 'H';
+}
+
+// Whether the locale's character set is UTF-8; the locale is put back as
+// it was, so nothing else of the program sees it.
+bool locale_is_utf8() {
+    const char* current = ::setlocale(LC_CTYPE, nullptr);
+    const std::string kept = current != nullptr ? current : "C";
+    bool utf8 = false;
+    if (::setlocale(LC_CTYPE, "") != nullptr) {
+        std::string set = ::nl_langinfo(CODESET);
+        for (char& c : set) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        utf8 = set == "UTF-8" || set == "UTF8";
+    }
+    ::setlocale(LC_CTYPE, kept.c_str());
+    return utf8;
 }
 
 class TerminalBackend final : public Backend {
@@ -295,9 +313,13 @@ private:
         if (::ioctl(terminal.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
             too_small_ = size.ws_col < screen_columns || size.ws_row < screen_rows;
             width_ = size.ws_col;
+            // A larger window shows the page in its middle.
+            place_.row_offset = too_small_ ? 0 : (size.ws_row - screen_rows) / 2;
+            place_.column_offset = too_small_ ? 0 : (size.ws_col - screen_columns) / 2;
         } else {
             too_small_ = false;  // size unknown: assume it fits
             width_ = screen_columns;
+            place_.row_offset = place_.column_offset = 0;
         }
         notice_shown_ = false;
     }
@@ -330,7 +352,7 @@ private:
             out_.append(small_notice, width_ < static_cast<int>(length) ? static_cast<std::size_t>(width_) : length);
             shown_ = Frame{};
         } else {
-            render_frame(page, shown_, out_);
+            render_frame(page, shown_, out_, place_);
         }
         if (!out_.empty()) write_all(terminal.out_fd, out_.data(), out_.size());
     }
@@ -354,7 +376,9 @@ private:
             for (ssize_t i = 0; i < n; ++i) decoder_feed(decoder_, buffer[i], now, events_);
         }
         decoder_poll(decoder_, now_ms(), events_);
-        for (const keys::KeyEvent& key : events_) queue_.push(key);
+        // Keys typed while the notice hides the screen would act blind.
+        if (!too_small_)
+            for (const keys::KeyEvent& key : events_) queue_.push(key);
         events_.clear();
     }
 
@@ -368,6 +392,7 @@ private:
     std::string out_;
     bool too_small_ = false;
     bool notice_shown_ = false;
+    RenderPlace place_{0, 0, !locale_is_utf8()};
     int width_ = screen_columns;
 };
 
@@ -385,7 +410,7 @@ std::string sgr_of_attribute(uint8_t attr) {
     return out;
 }
 
-void render_frame(const VideoPage& page, Frame& shown, std::string& out) {
+void render_frame(const VideoPage& page, Frame& shown, std::string& out, const RenderPlace& place) {
     const std::size_t start = out.size();
     int attr = -1;
     int row = -1;
@@ -395,12 +420,13 @@ void render_frame(const VideoPage& page, Frame& shown, std::string& out) {
             const Cell& cell = page.cells[r][c];
             if (shown.valid && shown.cells[r][c] == cell) continue;
             if (out.size() == start) out += "\x1b[?25l";  // hidden while drawing
-            if (r != row || c != column) append_move(out, r, c);
+            if (r != row || c != column) append_move(out, r, c, place);
             if (cell.attr != attr) {
                 out += sgr_of_attribute(cell.attr);
                 attr = cell.attr;
             }
-            out += cp437_utf8(cell.ch);
+            if (place.ascii) out += cp437_ascii(cell.ch);
+            else out += cp437_utf8(cell.ch);
             shown.cells[r][c] = cell;
             row = r;
             column = c + 1;
@@ -415,7 +441,7 @@ void render_frame(const VideoPage& page, Frame& shown, std::string& out) {
                                                                      : page.cursor_column;
     if (visible) {
         if (drew || cursor_row != shown.cursor_row || cursor_column != shown.cursor_column)
-            append_move(out, cursor_row, cursor_column);
+            append_move(out, cursor_row, cursor_column, place);
         if (drew || !shown.cursor_visible) out += "\x1b[?25h";
     } else if (shown.cursor_visible && !drew) {
         out += "\x1b[?25l";

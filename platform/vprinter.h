@@ -93,6 +93,24 @@ std::vector<std::string> page_lines(const Page& page);
 // page. false with the reason in *error when the file cannot be written.
 bool write_pdf(const Document& document, const std::string& host_path, std::string* error);
 
+// ------------------------------------------------------------- the port
+
+// The port sink "pdf:" makes the virtual printer the printer of a port
+// (see README, Printers). A print job names its printer and its return
+// before it opens the port: the printer type says which language the bytes
+// are in (without it the sink tells PCL from the dot-matrix sets by the
+// bytes), the return's name names the job's file.
+void set_job_details(char printer_type, const std::string& return_name);
+// Where the last job written by a "pdf:" sink went, as the user is told it:
+// a DOS path in the default folder, else the host path (its end when long).
+// Empty when no job was written since the last call.
+std::string take_job_file();
+// The folder of "pdf:" without a path, on drive C:.
+extern const char* const default_print_folder;
+// The printer of a stream whose printer type is unknown.
+PrinterModel guess_model(const std::string& bytes);
+void reset_sink_state();  // for tests
+
 // `re91 render FILE --printer-type N -o OUT.pdf|OUT.txt`: renders a captured
 // printer stream or a print file. argv[0] is "render". Returns the exit
 // status (0 done, 1 the file could not be read or written, 2 usage).

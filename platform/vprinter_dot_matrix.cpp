@@ -25,7 +25,9 @@ constexpr int32_t head_left = inch / 4;
 constexpr int32_t head_width = inch * 8;
 // The baseline of a line lies an eighth of an inch below the head's top.
 constexpr int32_t baseline_drop = inch / 8;
-constexpr int32_t text_height = inch / 6;  // a 12-point cell
+// The font's size: capitals about 7/72 inch high, the height of the head's
+// character matrix.
+constexpr int32_t text_height = inch * 10 / 72;
 
 class DotMatrix {
 public:

@@ -187,8 +187,10 @@ private:
             glyph.x = env_.x;
             glyph.y = env_.y;
             glyph.advance = width;
+            // A fixed-pitch font's size follows its pitch: 10 points at 10
+            // per inch, so that capitals stand as high as Courier's.
             glyph.height = env_.proportional ? scaled(env_.point_size, inch / 72)
-                                             : std::max<int32_t>(width * 10 / 6, 1);
+                                             : std::max<int32_t>(width * 25 / 18, 1);
             glyph.line_pitch = env_.vmi > 0 ? env_.vmi : inch / 6;
             glyph.ch = ch;
             glyph.attrs = env_.attrs;

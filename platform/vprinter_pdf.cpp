@@ -81,9 +81,10 @@ void draw_run(cairo_t* cr, Fonts& fonts, const Page& page, std::size_t from, std
     std::string text;
     for (std::size_t i = from; i < to; ++i) text += cp437_utf8(page.glyphs[i].ch);
     double height = pt(first.height);
+    double advance = fonts.advance(cr);  // measured in the regular face
     cairo_set_font_face(cr, fonts.face(first.attrs));
     cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, pt(first.advance) / fonts.advance(cr), height);
+    cairo_matrix_init_scale(&matrix, pt(first.advance) / advance, height);
     cairo_set_font_matrix(cr, &matrix);
     cairo_move_to(cr, pt(first.x), pt(first.y));
     cairo_show_text(cr, text.c_str());

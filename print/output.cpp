@@ -1,7 +1,9 @@
 // The one output channel of a print job: the ".LDT" print file in the data
 // directory, or the printer port of the setup. Bytes are gathered in a
 // buffer; a write that fails shows its message once and ends the job.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "print/print.h"
 #include "returns/returns.h"
@@ -76,6 +78,14 @@ int open_print_output()
         return 1;
     }
     s.output_port = printer_port_number();
+    {
+        // A port on the virtual printer lays the job out in this printer's
+        // language and names its file after the return.
+        char name[sizeof return_file.return_file_name];
+        copy_bounded(name, return_file.return_file_name, static_cast<int>(sizeof name) - 1);
+        trim_trailing_blanks(name);
+        platform::vprinter::set_job_details(settings.printer_type, name);
+    }
     if (!platform::printer::open_job(s.output_port)) {
         show_message(msg_printer_not_ready);
         return 0;
@@ -99,6 +109,13 @@ int close_print_output()
         s.output_handle = -1;
     } else if (s.output == PrintOutput::port) {
         if (!platform::printer::close_job(s.output_port)) fail_output(msg_printer_not_ready);
+        // Where the virtual printer put the job: one line the user can read.
+        const std::string file = platform::vprinter::take_job_file();
+        if (!file.empty() && !s.output_failed) {
+            char text[80];
+            std::snprintf(text, sizeof text, "Printed to %s", file.c_str());
+            show_text_message(text);
+        }
     }
     if (s.output_failed) whole = 0;
     s.output = PrintOutput::none;

@@ -261,6 +261,9 @@ void print_options_screen()
 
 int print_menu()
 {
+    // The screens edit the options, never the return: what line input
+    // records as a change here leaves the return as saved as it was.
+    const uint8_t kept_saved = shell.return_saved;
     switch_screen_file("NYSCRN2.S91");
     activate_form(0);
     int result = key::f10;
@@ -306,5 +309,6 @@ int print_menu()
     }
     switch_screen_file("NYSCRN1.S91");
     activate_form(0);
+    shell.return_saved = kept_saved;
     return result;
 }

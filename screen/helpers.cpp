@@ -168,3 +168,14 @@ int read_text_line(char* buffer, std::size_t size, platform::dos::Stream* stream
         if (length + 1 < size) buffer[length++] = static_cast<char>(c);
     }
 }
+
+int word_cut_length(const char* text, int width) {
+    int length = 0;
+    while (length <= width && text[length] != '\0') ++length;
+    if (length <= width) return length;  // it fits
+    // text[width] exists: a blank there ends a whole word at the field's end.
+    int cut = width;
+    while (cut > 0 && text[cut] != ' ') --cut;
+    while (cut > 0 && text[cut - 1] == ' ') --cut;
+    return cut * 2 >= width ? cut : width;
+}

@@ -146,6 +146,9 @@ void remove_blanks(char* text);
 int find_char_from(const char* text, int start, char ch);
 void copy_bounded(char* destination, const char* source, int n);
 void trim_trailing_blanks(char* text);
+// How much of text to show in width columns: all of it when it fits, else
+// up to the last word that fits whole (at least half the width), else width.
+int word_cut_length(const char* text, int width);
 uint16_t date_to_days(const char* text);
 // Reads one line into buffer (size bytes including the terminator); the rest
 // of an over-long line is read and dropped.

@@ -8,6 +8,7 @@
 // fixed-layout line that is too short sets only the positions it has, and a
 // colour number that is not 0 to 15 keeps the colour it replaces.
 #include <cstring>
+#include <string>
 
 #include "print/print.h"
 #include "screen/screen.h"
@@ -252,7 +253,7 @@ void choose_work_file_mode() {
 void read_options(platform::dos::Stream* stream) {
     char line[line_buffer_size];
     while (read_text_line(line, sizeof line, stream)) apply_line(line);
-    if (stream->failed()) shell.options_unreadable = 1;
+    shell.options_read_failed = stream->failed() ? 1 : 0;
     finish_stream(stream);
     choose_work_file_mode();
 }
@@ -273,6 +274,18 @@ void use_mono_for_this_run() {
 
 void write_options() {
     if (options_file_unreadable()) return;
+    // A file that already says all this (as a run that changed no setting
+    // leaves it) is not written again: the bytes on the disk are the same.
+    std::string text;
+    char composed[line_buffer_size];
+    for (const char* letter = line_order; *letter != '\0'; ++letter) {
+        compose_line(*letter, composed);
+        for (const char* c = composed; *c != '\0'; ++c) {
+            if (*c == '\n') text += '\r';
+            text += *c;
+        }
+    }
+    if (platform::dos::file_holds(options_file_name, text.data(), text.size())) return;
     platform::dos::Stream* stream = platform::dos::open_stream(options_temp_name, "w");
     if (stream == nullptr) return;
     bool written = true;

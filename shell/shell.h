@@ -100,8 +100,10 @@ struct ShellState {
     int16_t end_of_screen_key = 0;
     // a first main-menu key from the command line, used once (0 = none)
     int first_key = 0;
-    // 1 when "RE91.OPT" gave a read error: its settings are not known, so
-    // the file is not replaced at exit
+    // 1 when the last options file read gave a read error part-way
+    uint8_t options_read_failed = 0;
+    // 1 when "RE91.OPT" gave a read error at start-up: its settings are not
+    // known, so the file is not replaced at exit
     uint8_t options_unreadable = 0;
     // --mono: the run shows the monochrome colours; the options file keeps
     // its own colour numbers unless the colour screen changed them.

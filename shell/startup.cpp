@@ -68,6 +68,7 @@ void program_startup(const char* program_path)
     if (options) {
         default_settings();
         read_options(options);
+        shell.options_unreadable = shell.options_read_failed;
     } else {
         default_options();
     }

@@ -134,12 +134,15 @@ bool text_bytes(Reader& r, const std::string& utf8, std::string& out) {
     return true;
 }
 
-// Columns a line's value text takes when printed.
+// Columns a line's value text takes at most when printed: amounts gain
+// their thousands commas (two in a field of 10 or more: 4,512,345.00 in a
+// field of 11), whole dollars one character.
 int value_width(const LineDefSrc& l) {
     switch (l.type) {
         case 'B': return 1;
         case 'Y': return 3;
-        case '$': case 'Z': case 'X': return l.width + 1;
+        case '$': case 'Z': return l.width + (l.width >= 10 ? 2 : 1);
+        case 'X': return l.width + 1;
         default: return l.width;
     }
 }
@@ -354,6 +357,15 @@ void copy_form_page(Reader& r, const std::vector<std::string>& t) {
         v.line = l.index;
         // Amounts print one column wider than their field; keep the right edge.
         v.column = l.def->column + shift - (v.span > l.def->width && l.def->type != 'Y' ? v.span - l.def->width : 0);
+        // Where the widest amount would touch the caption before it, the
+        // field keeps one column more only.
+        if (v.span == l.def->width + 2)
+            for (const SheetItem& t : r.sheet->items)
+                if (t.kind == SheetItem::text && t.row == v.row && t.column < v.column &&
+                    t.column + t.span > v.column - 1) {
+                    v.span = l.def->width + 1;
+                    v.column = l.def->column + shift - 1;
+                }
         // "YES" and "NO" take three columns; at the edge they end in column 80.
         if (l.def->type == 'Y') v.column = std::min(v.column, screen_columns - 2);
         add(r, v);

@@ -62,6 +62,19 @@ TEST(PrimingE2E, F3ListsFederalReturnsAndPrimes)
     EXPECT_TRUE(run.screens[3].contains("OK to quit without saving tax return?")) << run.screens[3].all();
 }
 
+// The primed return takes the federal file's name and description for its
+// next save.
+TEST(PrimingE2E, TheReturnTakesTheFederalName)
+{
+    Session session;
+    session.write_file("ANNA.R91", federal_return());
+    RunResult run = session.run("11<F3><Enter><F2><dump><Esc><Esc><F9><Esc>");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    const e2e::Screen& save = run.screens[0];
+    EXPECT_TRUE(save.contains("ANNA    ") || save.contains("ANNA____")) << save.all();
+    EXPECT_TRUE(save.contains("ANNA BELL")) << save.all();
+}
+
 TEST(PrimingE2E, EditorMenuPrimesWithP)
 {
     Session session;

@@ -54,3 +54,34 @@ TEST(ScreenRowsE2E, WindowsLeaveNothingBehind)
     EXPECT_TRUE(list.screens[0].contains("ALL TAX FORMS"));
     EXPECT_EQ(list.screens[0].text(24, 66, 80), std::string(15, ' '));
 }
+
+TEST(ScreenRowsE2E, ReadOnlyTextsShowBlanksAndWholeWords)
+{
+    e2e::Session session;
+    e2e::RunResult run = session.run("1N<Alt-R><dump><Esc><Alt-3><Down><F6><dump><F10><Esc>Y<Esc>");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_GE(run.screens.size(), 2u);
+    const e2e::Screen& list = run.screens[0];
+    EXPECT_EQ(list.text(4, 3, 78), "Tax return file:" + std::string(60, ' '));
+    EXPECT_EQ(list.text(7, 5, 43), "Nonresident and Part-Year Resident     ");
+    EXPECT_EQ(list.all().find('_'), std::string::npos) << list.all();
+    const std::string heading = run.screens[1].text(2);
+    EXPECT_NE(heading.find("Statement for  Nonresident and Part-Year Resident Return IT-203 Line 2      "),
+              std::string::npos)
+        << heading;
+}
+
+TEST(ScreenRowsE2E, CopiesOfOnePersonAreToldApart)
+{
+    e2e::Session session;
+    // Two Yonkers nonresident forms, both the taxpayer's own.
+    e2e::RunResult run = session.run(
+        "11<Alt-8><Down><Down><Down><Down><Down><Down><F6><F10><F6><dump><Down><Enter><F10><F6><dump>"
+        "<Esc><Esc>Y<Esc>");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_GE(run.screens.size(), 2u);
+    EXPECT_TRUE(run.screens[0].contains("Your Y-203  ")) << run.screens[0].all();
+    EXPECT_FALSE(run.screens[0].contains("#1"));
+    EXPECT_TRUE(run.screens[1].contains("Your Y-203 #1")) << run.screens[1].all();
+    EXPECT_TRUE(run.screens[1].contains("Your Y-203 #2")) << run.screens[1].all();
+}

@@ -51,6 +51,21 @@ TEST(EditorE2E, AmountLineTakesDigitsAndRefusesLetters)
     EXPECT_EQ(r.screens[2].text(3, 67, 77), "      45.00");
 }
 
+// A page key pressed while a line is being typed shows the next page alone:
+// nothing of the page left behind stays on the screen.
+TEST(EditorE2E, PageKeyAfterTypingDrawsTheNewPageWhole)
+{
+    e2e::Session session;
+    e2e::RunResult r = session.run("11JOHN<PgDn><dump>2<PgUp><dump>");
+    ASSERT_GE(r.screens.size(), 2u) << r.stderr_text;
+    EXPECT_EQ(r.screens[0].text(24, 69, 79), "PG  2 of  9");
+    EXPECT_TRUE(r.screens[0].contains("FILING STATUS AND EXEMPTIONS")) << r.screens[0].all();
+    EXPECT_FALSE(r.screens[0].contains("Your first name")) << r.screens[0].all();
+    // and back: page 1 with the typed name, nothing of page 2 on it
+    EXPECT_TRUE(r.screens[1].contains("Your first name and initial ... JOHN")) << r.screens[1].all();
+    EXPECT_FALSE(r.screens[1].contains("Filing status")) << r.screens[1].all();
+}
+
 TEST(EditorE2E, RefusedDateKeepsTheCursorOnItsLine)
 {
     e2e::Session session;

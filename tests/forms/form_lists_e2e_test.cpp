@@ -71,7 +71,8 @@ TEST(FormListsE2E, FormAddedFromTheListIsEditedAndListed)
     const std::string main_title = "Resident Income Tax Return IT-201";
     std::size_t at = main_row.find(main_title);
     ASSERT_NE(at, std::string::npos) << forms_list.all();
-    EXPECT_EQ(main_row.find_first_not_of(' ', at + main_title.size()), main_row.find('_'));
+    // Read-only texts show their blanks as blanks.
+    EXPECT_EQ(main_row.find('_'), std::string::npos) << main_row;
     const std::string row = forms_list.text(8);
     at = row.find(title);
     ASSERT_NE(at, std::string::npos) << forms_list.all();
@@ -109,7 +110,7 @@ TEST_F(FormLists, FifteenthEntryAloneOnTheSecondPage)
     std::memcpy(return_file.return_file_name, "SMITH   ", 9);
     queue_keys(*queue, {key::pgdn, key::esc});
     EXPECT_EQ(return_forms_list(24), key::esc);
-    EXPECT_EQ(screen_text(4, 20, 27), "SMITH___");
+    EXPECT_EQ(screen_text(4, 20, 27), "SMITH   ");
     EXPECT_EQ(screen_text(7, 5, 24), "Supporting Statement");
     EXPECT_EQ(screen_text(8, 3, 78), std::string(76, ' '));
     EXPECT_EQ(screen_text(22, 11, 14), "PGUP");

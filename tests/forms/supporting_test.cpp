@@ -116,7 +116,9 @@ TEST_F(Supporting, ChoosingUnusedRowCreatesTheNextCopy)
     current(0);
     queue_keys(*queue, {key::esc});
     EXPECT_EQ(open_support(0, credits_line), -1);
-    EXPECT_EQ(screen_text(7, 30, 35), "      ");  // copy 1 has a blank description
+    // Two blank descriptions: the rows tell the copies apart by number.
+    EXPECT_EQ(screen_text(7, 30, 35), "Copy 1");
+    EXPECT_EQ(screen_text(8, 30, 35), "Copy 2");
     EXPECT_EQ(screen_text(9, 30, 35), "Unused");
     EXPECT_EQ(screen_text(10, 30, 35), "      ");
     EXPECT_EQ(return_list.last_form_index, 2);

@@ -92,3 +92,35 @@ TEST_F(FormLayout, PageHeadingsStandCentredOnTheDoubleLine)
 }
 
 }  // namespace
+
+// A calculated line's "C" stands three columns left of its field, where F9
+// and the line input look for it: one a column or two off makes the line
+// look typed and F9 do nothing.
+TEST_F(FormLayout, CalculatedMarkersStandThreeColumnsLeftOfTheirFields)
+{
+    auto standalone_c = [](const platform::VideoPage& page, int row, int column) {
+        return column >= 2 && column <= 79 && page.cells[row - 1][column - 1].ch == 'C' &&
+               empty(page, row, column - 1) && empty(page, row, column + 1);
+    };
+    for (int n = 1; n <= 17; ++n) {
+        ASSERT_EQ(activate_form(n), 1) << "form " << n;
+        const FormEntry& entry = forms.form_table[n];
+        for (int p = 1; p <= entry.page_count; ++p) {
+            const platform::VideoPage& page = texts_of(n, p);
+            for (int k = entry.page_first_line[p]; k < entry.page_first_line[p + 1]; ++k) {
+                const LineDef& line = forms.line_defs[k];
+                // A line the calculations fill carries its "C".
+                if (line_protected(line) && line.width > 0 && type_letter(line.type_byte) != 'A') {
+                    EXPECT_TRUE(standalone_c(page, line.row, line.column - 3))
+                        << "form " << n << " page " << p << " line " << k << ": no C beside a calculated line";
+                }
+                for (int column = line.column - 7; column < line.column - 1; ++column) {
+                    if (column == line.column - 3) continue;
+                    EXPECT_FALSE(standalone_c(page, line.row, column))
+                        << "form " << n << " page " << p << " line " << k << ": a C at column " << column
+                        << ", the field at " << line.column;
+                }
+            }
+        }
+    }
+}

@@ -437,7 +437,7 @@ TEST(ProgramScreensE2E, EditorWindowsShowTheirFieldsAndChoices)
     }
 
     const e2e::Screen& list = r.screens[3];
-    EXPECT_EQ(list.text(4, 3, 27), "Tax return file: ________") << list.all();
+    EXPECT_EQ(list.text(4, 3, 27), "Tax return file:         ") << list.all();
     EXPECT_EQ(list.text(7, 5, 37), "Resident Income Tax Return IT-201");
     EXPECT_NE(list.text(22, 21, 79).find("Highlight a form and press Enter to go to it"), std::string::npos);
     EXPECT_EQ(list.text(8, 2, 79), std::string(78, ' '));  // no second form yet

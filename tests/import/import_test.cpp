@@ -251,6 +251,20 @@ TEST_F(Import, SupportingFormsAreAddedWithTheirParents)
     EXPECT_EQ(amount_of(17, 1), main_money(mv::itemized_subtraction));
 }
 
+// A return whose list of forms is full takes no further form: the lines
+// that need one are passed over with the list's message, the rest primes.
+TEST_F(Import, FullListTakesNoFurtherForm)
+{
+    new_return(1);
+    while (return_list.last_form_index < max_return_forms - 1) attach(statement_form, 0, 23);
+    ASSERT_EQ(prime(FederalFile().form(29).amount(23, 700).form(1).amount(83, 4400)), 1);
+    EXPECT_EQ(forms.form_table[3].copy_count, 0);
+    EXPECT_EQ(forms.form_table[2].copy_count, 0);
+    EXPECT_EQ(return_list.last_form_index, max_return_forms - 1);
+    EXPECT_EQ(message_line().substr(0, 29), "Can't support any more forms ");
+    EXPECT_EQ(amount_of(1, 24), 4400);
+}
+
 // A short resident return has no entry for the federal itemized
 // deductions (form 2) nor for form 29: nothing is created or written.
 TEST_F(Import, ShortReturnIgnoresFederalForm2)

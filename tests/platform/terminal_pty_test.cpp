@@ -3,6 +3,7 @@
 // the terminal put back the way it was on every way out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,7 +27,15 @@ protected:
     PtySession pty;
     termios before{};
 
+    std::string kept_lc_all;
+    bool had_lc_all = false;
+
     void SetUp() override {
+        // The program draws UTF-8 for a UTF-8 locale: the tests say which.
+        const char* lc_all = std::getenv("LC_ALL");
+        had_lc_all = lc_all != nullptr;
+        if (had_lc_all) kept_lc_all = lc_all;
+        ::setenv("LC_ALL", "C.UTF-8", 1);
         char pattern[] = "/tmp/re91-pty-XXXXXX";
         char* made = ::mkdtemp(pattern);
         ASSERT_NE(made, nullptr);
@@ -34,6 +43,8 @@ protected:
     }
 
     void TearDown() override {
+        if (had_lc_all) ::setenv("LC_ALL", kept_lc_all.c_str(), 1);
+        else ::unsetenv("LC_ALL");
         std::error_code ignored;
         std::filesystem::remove_all(drive, ignored);
     }
@@ -156,7 +167,9 @@ TEST_F(TerminalPty, SmallWindowShowsTheNoticeUntilItGrows) {
     launch(60, 20);
     if (IsSkipped()) return;
     ASSERT_TRUE(pty.wait_for_screen(small_notice)) << pty.seen();
-    // Give the program time to draw more: it must not draw the menu.
+    // Give the program time to draw more: it must not draw the menu. Keys
+    // typed meanwhile are not acted on blind: "1" would open the return menu.
+    ASSERT_TRUE(pty.send("1"));
     EXPECT_FALSE(pty.wait_for_screen("MAIN MENU", 500)) << pty.seen();
 
     // Growing to the full size draws the menu over a cleared screen;
@@ -173,6 +186,7 @@ TEST_F(TerminalPty, SmallWindowShowsTheNoticeUntilItGrows) {
         const std::string gone = size.fits ? small_notice : "MAIN MENU";
         ASSERT_TRUE(pty.wait_for_screen(wanted)) << pty.seen();
         EXPECT_FALSE(pty.screen().contains(gone)) << pty.seen();
+        EXPECT_FALSE(pty.screen().contains("TAX RETURN MENU")) << pty.seen();
     }
 
     ASSERT_TRUE(pty.send("\x1b"));
@@ -295,4 +309,30 @@ TEST_F(TerminalPty, TerminationKeepsUnsavedWorkInARecoveryFile) {
         EXPECT_EQ(bytes.substr(16, 25), "Recovered 04/15/92 09:30 ");
         EXPECT_NE(bytes.find("JOHN"), std::string::npos);
     }
+}
+
+// In a window larger than the page the page stands in the middle: its
+// first cell is drawn at row 3, column 11 of a 100 x 30 window.
+TEST_F(TerminalPty, LargerWindowCentresThePage) {
+    launch(100, 30);
+    if (IsSkipped()) return;
+    ASSERT_NE(pty.wait_for("\x1b[3;11H"), std::string::npos) << pty.seen();
+    EXPECT_EQ(pty.output().find("\x1b[1;1H"), std::string::npos) << pty.seen();
+    ASSERT_TRUE(pty.send("\x1b"));
+    int status = 0;
+    ASSERT_TRUE(pty.wait_exit(status)) << pty.seen();
+}
+
+// A locale whose character set is not UTF-8: boxes are drawn in ASCII.
+TEST_F(TerminalPty, NonUtf8LocaleGetsAsciiBoxes) {
+    ::setenv("LC_ALL", "C", 1);
+    launch();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(wait_for_menu());
+    const pty_session::ScreenModel screen = pty.screen();
+    EXPECT_EQ(screen.row(4).substr(19, 4), "+===") << pty.seen();
+    for (unsigned char c : pty.output()) ASSERT_LT(c, 0x80) << pty.seen();
+    ASSERT_TRUE(pty.send("\x1b"));
+    int status = 0;
+    ASSERT_TRUE(pty.wait_exit(status)) << pty.seen();
 }

@@ -102,3 +102,35 @@ TEST(TerminalRender, FarewellKeepsRowsWithText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A larger window shows the page in its middle, and a terminal without
+// UTF-8 gets plain ASCII for the PC's glyphs.
+TEST(TerminalRender, PlacementAndAsciiFallback) {
+    VideoPage page;
+    page.cells[0][0].ch = 0xC9;  // ╔
+    page.cells[0][1].ch = 0xCD;  // ═
+    page.cells[0][2].ch = 0xBA;  // ║
+    page.cells[0][3].ch = 0xC4;  // ─
+    page.cells[0][4].ch = 0xB1;  // ▒
+    page.cells[0][5].ch = 0x82;  // é
+    page.cells[0][6].ch = 'A';
+    Frame shown;
+    std::string out;
+    render_frame(page, shown, out, platform::RenderPlace{2, 10, true});
+    EXPECT_EQ(out.find("\x1b[1;1H"), std::string::npos);
+    const std::size_t start = out.find("\x1b[3;11H");
+    ASSERT_NE(start, std::string::npos) << out;
+    EXPECT_NE(out.find("+=|-#eA", start), std::string::npos) << out;
+    for (unsigned char c : out) EXPECT_LT(c, 0x80) << "not ASCII";
+    // The last row ends at the window's row 27, the cursor inside the page.
+    EXPECT_NE(out.find("\x1b[27;11H"), std::string::npos);
+
+    Frame utf8_shown;
+    out.clear();
+    render_frame(page, utf8_shown, out);
+    EXPECT_NE(out.find("\xE2\x95\x94\xE2\x95\x90"), std::string::npos);  // ╔═
+}
+
+}  // namespace

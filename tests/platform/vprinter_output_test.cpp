@@ -99,6 +99,28 @@ TEST_F(VprinterOutput, PdfHoldsThePagesText) {
     }
 }
 
+// Bold and italic text is drawn in the bold and oblique faces, also when
+// it is the first text of the file.
+TEST_F(VprinterOutput, FacesOfTheAttributes) {
+    if (!have("pdffonts")) GTEST_SKIP() << "pdffonts (poppler-utils) is not installed";
+    struct FaceCase {
+        std::string bytes;
+        const char* face;
+    };
+    const FaceCase cases[] = {
+        {stream("{ESC}EBOLD"), "DejaVuSansMono-Bold"},
+        {stream("{ESC}4ITALIC"), "DejaVuSansMono-Oblique"},
+        {stream("PLAIN"), "DejaVuSansMono"},
+    };
+    for (const FaceCase& c : cases) {
+        fs::path pdf = dir / "face.pdf";
+        std::string error;
+        ASSERT_TRUE(write_pdf(interpret(c.bytes, PrinterModel::epson9), pdf.string(), &error)) << error;
+        std::string fonts = run("pdffonts '" + pdf.string() + "'");
+        EXPECT_NE(fonts.find(std::string("+") + c.face + " "), std::string::npos) << c.face << "\n" << fonts;
+    }
+}
+
 TEST_F(VprinterOutput, EmptyStreamGivesOneBlankPage) {
     fs::path pdf = dir / "blank.pdf";
     std::string error;

@@ -17,56 +17,6 @@ using namespace vprinter_test;
 const PrinterModel all_models[] = {PrinterModel::epson9, PrinterModel::epson24, PrinterModel::ibm9,
                                    PrinterModel::ibm24,  PrinterModel::laserjet, PrinterModel::deskjet};
 
-void check_sound(const Document& document) {
-    ASSERT_LE(document.pages.size(), 5000u);
-    for (const Page& page : document.pages) {
-        ASSERT_GT(page.width, 0);
-        ASSERT_GT(page.height, 0);
-        for (const Glyph& glyph : page.glyphs) {
-            ASSERT_GE(glyph.x, 0);
-            ASSERT_LT(glyph.x, page.width);
-            ASSERT_GT(glyph.y, 0);
-            ASSERT_LE(glyph.y, page.height);
-            ASSERT_GE(glyph.advance, 0);
-        }
-        for (const Rule& rule : page.rules) {
-            ASSERT_GE(rule.x, 0);
-            ASSERT_GE(rule.y, 0);
-            ASSERT_LE(rule.x + rule.width, page.width);
-            ASSERT_LE(rule.y + rule.height, page.height);
-        }
-    }
-}
-
-// Every valid UTF-8 line of the rendering, so the text is safe to show.
-void check_text(const Document& document) {
-    std::string text = render_text(document);
-    for (std::size_t at = 0; at < text.size();) {
-        int length = platform::utf8_sequence_length(static_cast<uint8_t>(text[at]));
-        ASSERT_GT(length, 0);
-        ASSERT_LE(at + length, text.size());
-        at += length;
-    }
-}
-
-std::string mutate(const std::string& bytes, std::mt19937& random) {
-    std::string out = bytes;
-    std::uniform_int_distribution<int> byte(0, 255);
-    int edits = 1 + static_cast<int>(random() % 8);
-    for (int i = 0; i < edits && !out.empty(); ++i) {
-        std::size_t at = random() % out.size();
-        switch (random() % 6) {
-        case 0: out[at] = static_cast<char>(byte(random)); break;
-        case 1: out.insert(at, 1, static_cast<char>(byte(random))); break;
-        case 2: out.erase(at, 1 + random() % 16); break;
-        case 3: out.insert(at, out.substr(random() % out.size(), 1 + random() % 64)); break;
-        case 4: out.insert(at, std::string("\x1b") + static_cast<char>(byte(random)) + static_cast<char>(byte(random))); break;
-        default: out[at] = static_cast<char>("\x1b\x0c\x0d\x0a\x00\xff*&(%"[random() % 10]); break;
-        }
-    }
-    return out;
-}
-
 TEST(VprinterRobust, TruncatedPrintouts) {
     for (PrinterModel model : all_models) {
         std::string printout = sample_printout(model, 1);

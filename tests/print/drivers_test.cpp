@@ -167,6 +167,26 @@ TEST_F(Drivers, SetUpString) {
     }
 }
 
+TEST_F(Drivers, DamagedDriverFilesStayInsideThePool) {
+    settings.printer_type = '2';
+    settings.code_source = 'D';
+    unsigned seed = 7;
+    for (int round = 0; round < 50; ++round) {
+        std::string junk;
+        const int n = 10 + round * 37;
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            junk.push_back(static_cast<char>((seed >> 16) & 0xFF));
+        }
+        if (round % 3 == 0) junk = "A=\"" + junk;  // a code that runs to the end
+        write_c("EPSON24.DRV", junk);
+        load_driver();
+        EXPECT_LE(print_state.code_pool_used, driver_pool_size);
+        for (int k = 0; k < driver_code_count; ++k)
+            EXPECT_LT(code(k).size(), static_cast<std::size_t>(driver_pool_size));
+    }
+}
+
 TEST_F(Drivers, PrinterNamesAndPorts) {
     EXPECT_STREQ(printer_name('1'), "Epson 9-pin");
     EXPECT_STREQ(printer_name('5'), "HP Laserjet");

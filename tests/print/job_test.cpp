@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "form_lines.h"
+#include "forms/editor_state.h"
 #include "forms/forms.h"
 #include "print_fixture.h"
 #include "returns/returns.h"
@@ -136,13 +137,23 @@ TEST_F(Jobs, APrintFileThatCannotBeCreatedEndsTheJob) {
 
 TEST_F(Jobs, AMissingPrintFileStopsTheJobAfterWhatPrinted) {
     std::filesystem::remove(std::filesystem::path(drive_c) / "ESTPAY.P91");
-    platform::dos::map_drive('B', "");  // nor the program's own print files
+    platform::dos::map_drive('B', "");  // not among the program's files either
+    auto row = [](int r, int from, int count) {
+        std::string text;
+        for (int c = from - 1; c < from - 1 + count; ++c) text += static_cast<char>(platform::page().cells[r - 1][c].ch);
+        return text;
+    };
     EXPECT_EQ(print_return(), 27);
     close_print_output();
     EXPECT_EQ(pages(printed), "F1 S3");
-    std::string row13;
-    for (int c = 25; c < 60; ++c) row13 += static_cast<char>(platform::page().cells[12][c].ch);
-    EXPECT_EQ(row13.substr(0, 25), "Error with    ESTPAY.P91 ");
+    EXPECT_EQ(row(13, 26, 25), "Error with    ESTPAY.P91 ");
+    EXPECT_EQ(row(24, 3, 29), "Print file for form not found");
+    // In laser mode the laser forms are missing.
+    std::filesystem::remove(std::filesystem::path(drive_c) / "IT201.P91");
+    settings.main_form_mode = '3';
+    EXPECT_EQ(print_return(), 27);
+    close_print_output();
+    EXPECT_EQ(row(24, 3, 34), "Laser Forms Software not installed");
 }
 
 TEST_F(Jobs, ModesPickTheSectionByTheFormsClass) {
@@ -214,6 +225,20 @@ TEST_F(Jobs, AFullStatementBreaksToANewPage) {
     EXPECT_GT(out.find("ITEM 39"), second_header);
     EXPECT_EQ(count("ITEM 44"), 1u);
     EXPECT_EQ(out.substr(second_header - 11, 11), "\f\r\n(1991)  ");
+}
+
+TEST_F(Jobs, TheEditedCopyIsCurrentAgainAfterTheJob) {
+    // Editing the first statement; the job leaves the last one current.
+    make_current(statements[0]);
+    const int first = forms.form_table[statement_form].current_copy;
+    job();
+    EXPECT_NE(forms.form_table[statement_form].current_copy, first);
+    EditorLevel level;
+    level.entry = statements[0];
+    level.form = statement_form;
+    editor_after_print(level);
+    EXPECT_EQ(forms.form_table[statement_form].current_copy, first);
+    EXPECT_EQ(std::string(static_cast<const char*>(forms.line_defs[lines::f07::heading].value), 5), "WAGES");
 }
 
 TEST_F(Jobs, WithoutStatementsNoStatementPage) {

@@ -31,12 +31,14 @@ TEST(PrintFileBytes, OneSheetInBothSections) {
          bytes({221, 221, 223, 4, 0x8E, ' ', 0x88, ' ', 242, '.', 6, ' ', '1'}), ""},
         {"three blanks split a text", "03|   ab   cd\n", bytes({221, 221, 223, 4, 'a', 'b', 223, 9, 'c', 'd'}), ""},
         {"an amount's right edge at its box's", "03|   {wages      }\n",
-         bytes({221, 221, 223, 5, 238, 225, 23, 239}), bytes({221, 223, 5, 225, 23})},
+         bytes({221, 221, 223, 4, 238, 225, 23, 239}), bytes({221, 223, 4, 225, 23})},
+        {"a box wider than its amount", "03|   {wages        }\n",
+         bytes({221, 221, 223, 6, 238, 225, 23, 239}), bytes({221, 223, 6, 225, 23})},
         {"a named field at its box", "03|   {SSN       }\n",
          bytes({221, 221, 223, 4, 238, 227}) + "SSN*" + bytes({239}), bytes({221, 223, 4, 227}) + "SSN*"},
         {"a mark in a text's blank", "03|   [ ]\nmark 3 5 filing_status 1\n",
          bytes({221, 221, 223, 4, '[', ' ', ']', 223, 5, 226, 18, ' ', '1'}), bytes({221, 223, 5, 226, 18, ' ', '1'})},
-        {"data on the first row", "01|   {wages      }\n", bytes({223, 5, 238, 225, 23, 239}),
+        {"data on the first row", "01|   {wages      }\n", bytes({223, 4, 238, 225, 23, 239}),
          std::string()},  // row 1 goes before the image (checked below)
         {"a bold row with a rule below", "01|   Title\nbold 1\nrule 2 3 12\n",
          bytes({233, 223, 4, 'T', 'i', 't', 'l', 'e', 234, 221, 223, 3, 238, 242, ' ', 9, 239}), ""},
@@ -60,7 +62,7 @@ TEST(PrintFileBytes, OneSheetInBothSections) {
         std::string draft = "//1" + page + c.draft + bytes({240});
         std::string data_part = "//2" + page + bytes({221, 244}) + "T1*" + c.data + bytes({240});
         if (std::string(c.what) == "data on the first row")
-            data_part = "//2" + page + bytes({223, 5, 225, 23, 221, 244}) + "T1*" + bytes({240});
+            data_part = "//2" + page + bytes({223, 4, 225, 23, 221, 244}) + "T1*" + bytes({240});
         EXPECT_EQ(file, draft + data_part);
     }
 }

@@ -35,12 +35,14 @@ const LayoutRow* layout_line(int form, int index) {
     return nullptr;
 }
 
-// Columns a formatted value takes (amounts gain the thousands commas).
+// Columns a formatted value takes at most (amounts gain their thousands
+// commas: two for seven digits before the point).
 int value_width(const LayoutRow& l) {
     switch (l.type) {
         case 'B': return 1;
         case 'Y': return 3;
-        case '$': case 'Z': case 'X': return l.width + 1;
+        case '$': case 'Z': return l.width + (l.width >= 10 ? 2 : 1);
+        case 'X': return l.width + 1;
         default: return l.width;
     }
 }

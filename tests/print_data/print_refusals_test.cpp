@@ -44,7 +44,7 @@ TEST(PrintSourceRefusals, EachNamesItsSourceLine) {
         {"unknown line name", head + "03|   {no_such_line }\n", 4, "has no line named 'no_such_line'"},
         {"line index outside", head + "03|   {#500      }\n", 4, "has no line #500"},
         {"line of width 0", head + "03|   {estimate_worksheet}\n", 4, "has width 0"},
-        {"box narrower than the amount", head + "03|   {wages}\n", 4, "prints 12 columns; the box has 7"},
+        {"box narrower than the amount", head + "03|   {wages}\n", 4, "prints 13 columns; the box has 7"},
         {"unknown named field", head + "03|   {FOO     }\n", 4, "'FOO' is not a named print field"},
         {"named field box too small", head + "03|   {SSN}\n", 4, "SSN needs a box of 11"},
         {"box not closed", head + "03|   {wages     \n", 4, "without its closing }"},

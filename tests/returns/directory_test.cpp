@@ -285,7 +285,7 @@ TEST_F(PickFiles, DescriptionsOnlyWhenTheOptionAsksForThem)
         queue_keys(*backend, {key::esc});
         EXPECT_EQ(pick_return_files("C:\\", ".NY1", 'C', return_directory.pick_marks), 27);
         EXPECT_EQ(screen_text(6, 5, 8), "A   ") << option;
-        EXPECT_EQ(screen_text(6, 32, 56), option == 'Y' ? "ANNE_____________________" : std::string(25, '_'))
+        EXPECT_EQ(screen_text(6, 32, 56), option == 'Y' ? "ANNE                     " : std::string(25, ' '))
             << option;
     }
 }

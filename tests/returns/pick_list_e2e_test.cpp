@@ -91,10 +91,11 @@ TEST(PickListE2E, RowsShowNameDateTimeAndDescription)
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     const e2e::Screen& list = run.screens[0];
     EXPECT_EQ(list.text(4, 5, 8), "Name");
-    EXPECT_EQ(list.text(6, 3, 56), "  NEW       03-07-01  08:00  FROM 2001________________");
+    // Descriptions are read-only: their blanks show as blanks.
+    EXPECT_EQ(list.text(6, 3, 56), "  NEW       03-07-01  08:00  FROM 2001                ");
     EXPECT_EQ(list.text(7, 3, 56), "  ODD       " + list.text(7, 15, 22) + "  " + list.text(7, 25, 29) +
-                                       "  " + std::string(25, '_'));
-    EXPECT_EQ(list.text(8, 3, 56), "  SMITH     12-31-91  23:05  JOHN SMITH_______________");
+                                       "  " + std::string(25, ' '));
+    EXPECT_EQ(list.text(8, 3, 56), "  SMITH     12-31-91  23:05  JOHN SMITH               ");
     EXPECT_EQ(list.text(9, 3, 56), std::string(54, ' '));
     EXPECT_TRUE(list.contains("LOAD A RETURN"));
     EXPECT_EQ(highlighted_row(list), first_row);

@@ -152,3 +152,23 @@ TEST(BlankHelpers, FillCountAndRemove) {
 }
 
 }  // namespace
+
+// A text shown in a field narrower than itself ends at a whole word when
+// one fits in at least half the field.
+TEST(WordCutLength, CutsAtTheLastWholeWord) {
+    struct Case {
+        const char* text;
+        int width;
+        int expected;
+    } cases[] = {
+        {"Resident Income Tax Return IT-201", 39, 33},  // fits
+        {"Nonresident and Part-Year Resident Return IT-203", 39, 34},
+        {"Nonresident and Part-Year Resident Return IT-203", 41, 41},  // a blank just past the field
+        {"ABCDEFGHIJKLMNOP", 10, 10},  // one word: cut in it
+        {"A BCDEFGHIJKLMNOP", 10, 10},  // the only whole word is too short
+        {"", 5, 0},
+        {"ABC", 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(word_cut_length(c.text, c.width), c.expected) << c.text << " in " << c.width;
+}

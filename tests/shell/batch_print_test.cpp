@@ -70,7 +70,7 @@ TEST_F(BatchPrint, EachReturnToASinkOfItsOwnAndTheDamagedOneNamed)
 
 TEST_F(BatchPrint, APrinterThatIsNotReadyFailsTheFile)
 {
-    Result r = run({"print", "SIMPLE.NY1", "RICH.NY1"});
+    Result r = run({"print", "--printer", "LPT1=", "SIMPLE.NY1", "RICH.NY1"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "SIMPLE.NY1: the printer on LPT1 (unmapped) is not ready\n"

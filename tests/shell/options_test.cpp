@@ -470,6 +470,8 @@ TEST_F(OptionsFile, UnreadableFileIsNotOverwrittenWithDefaults) {
     dos::set_fault_plan(failing);
     read_options(stream);
     dos::clear_fault_plan();
+    EXPECT_EQ(shell.options_read_failed, 1);
+    shell.options_unreadable = shell.options_read_failed;  // as start-up does
     write_options();
     EXPECT_EQ(read_host("NYTAX/RE91.OPT"), kept);
 
