@@ -40,10 +40,13 @@ std::string sink_for(const std::string& text, const std::string& file)
 int print_command(const Common& common)
 {
     // Each return is a job of its own, and a job replaces a file sink: a
-    // file for several returns needs a name per return.
+    // file for several returns needs a name per return. A command, a
+    // device and the virtual printer's folder take one job after another.
     const std::string& sink = common.printer;
-    if (common.files.size() > 1 && !sink.empty() && sink[0] != '|' && sink.rfind("/dev/", 0) != 0 &&
-        sink.find("{name}") == std::string::npos) {
+    const bool many_jobs = sink.empty() || sink[0] == '|' || sink.rfind("/dev/", 0) == 0 ||
+                           sink == "pdf:" || (sink.rfind("pdf:", 0) == 0 && sink.back() == '/') ||
+                           sink.find("{name}") != std::string::npos;
+    if (common.files.size() > 1 && !many_jobs) {
         std::fprintf(stderr,
                      "re91 print: each return would replace the last in %s: put {name} in it "
                      "(for example out/{name}.prn)\n",
