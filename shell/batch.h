@@ -23,6 +23,11 @@ struct Common {
     // export
     std::string format = "json";
     std::string output;             // -o
+    // print
+    std::string printer;            // the sink of the settings' port; "{name}" the return's name
+    char main_mode = 0;             // print modes over the options file; 0 keeps them
+    char other_mode = 0;
+    char copies = 0;                // '1' to '9'; 0 keeps the options file's
 };
 
 // One file's outcome: status 0 done, 1 failed; out goes to standard output
@@ -33,12 +38,20 @@ struct FileResult {
     std::string err;
 };
 using FileWork = std::function<FileResult(const std::string& file)>;
+// The return file a command writes for a file given, as one name for the
+// same file however it is spelled; empty when it writes none.
+using WrittenFile = std::function<std::string(const std::string& file)>;
 
 // Runs work on every file, in worker processes when there are several
 // files (-j N of them at once), and writes the results in the order of
 // the files. prologue is written to standard output first. Returns the
 // exit status: 0 when every file went well, 1 otherwise.
-int run_files(const Common& common, const FileWork& work, const std::string& prologue = "");
+// A file whose written file an earlier file of the list writes too fails
+// without being worked on, so that no two workers write one file.
+// SIGINT, SIGTERM and SIGHUP let the files at work finish and give no new
+// ones out.
+int run_files(const Common& common, const FileWork& work, const std::string& prologue = "",
+              const WrittenFile& written = nullptr);
 
 // ------------------------------------------------------------- the session
 
@@ -63,6 +76,11 @@ bool place_input(const std::string& host_path, const char* extension, Place& pla
 bool place_output(const std::string& host_path, const char* extension, Place& place,
                   std::string& error);
 
+// The folder's real path and the name in capitals: one name for a file
+// whatever case and path spell it (the program matches names without
+// regard to case); empty when the folder does not exist.
+std::string file_identity(const std::string& host_path);
+
 // The message the program last showed on its message line, or the
 // fallback when it showed none.
 std::string last_message(const char* fallback);
@@ -84,6 +102,9 @@ int recalc_command(const Common& common);
 int show_command(const Common& common);
 int export_command(const Common& common);
 int import_command(const Common& common);
+int print_command(const Common& common);
+// One JSON file imported in the running session.
+FileResult import_file(const Common& common, const std::string& file);
 
 // The text of a line of the active form as the program prints it, without
 // the blanks that align it in its field.

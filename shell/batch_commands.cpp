@@ -75,7 +75,7 @@ int recalc_command(const Common& common)
         FileResult result;
         if (!common.quiet) result.out = file + ": recalculated\n";
         return result;
-    });
+    }, "", file_identity);
 }
 
 int show_command(const Common& common)

@@ -64,6 +64,16 @@ const CommandInfo commands[] = {
      "nothing.\n",
      "  -o, --output FILE.NY1      the return file to write (one input only)\n",
      import_command},
+    {"print", "re91 print [flags] FILE.NY1... [--printer SINK] [--mode draft|data|laser] [--copies N]",
+     "Prints each return as the print menu prints it, with every form, through\n"
+     "the printer port of the settings (or the .LDT print file when the\n"
+     "settings say so). SINK is what --printer LPTn=SINK takes for the\n"
+     "screens: a host file, |COMMAND or a device; {name} in it stands for the\n"
+     "return's name, so that each return gets a file of its own.\n",
+     "      --printer SINK         the sink of the settings' printer port (or LPTn=SINK)\n"
+     "      --mode draft|data|laser  draft (other forms substitute), data only, or laser\n"
+     "      --copies N             copies of each form, 1 to 9\n",
+     print_command},
 };
 
 const CommandInfo* find_command(const char* name)
@@ -127,11 +137,13 @@ int batch_main(int argc, char** argv)
             return false;
         };
         const bool export_flag = std::strcmp(info->name, "export") == 0;
+        const bool print_flag = std::strcmp(info->name, "print") == 0;
         const bool output_flag = export_flag || std::strcmp(info->name, "import") == 0;
         const bool valued = takes({"-j", "--jobs", "--whole-dollars", "--options", "--drive", "--dir",
                                    "--clock"}) ||
                             (export_flag && name == "--format") ||
-                            (output_flag && takes({"-o", "--output"}));
+                            (output_flag && takes({"-o", "--output"})) ||
+                            (print_flag && takes({"--printer", "--mode", "--copies"}));
         if (valued && !has_value) {
             if (i + 1 >= argc) return usage(*info, name + " needs a value");
             value = argv[++i];
@@ -161,6 +173,23 @@ int batch_main(int argc, char** argv)
         } else if (valued && takes({"-o", "--output"})) {
             if (value.empty()) return usage(*info, "-o needs a file");
             common.output = value;
+        } else if (valued && name == "--printer") {
+            // LPTn=SINK maps a port as it does for the screens.
+            if (value.size() > 4 && value.compare(0, 3, "LPT") == 0 && value[4] == '=') {
+                platform_args.push_back(name);
+                platform_args.push_back(value);
+            } else {
+                common.printer = value;
+            }
+        } else if (valued && name == "--mode") {
+            if (value == "draft") common.main_mode = '1', common.other_mode = '1';
+            else if (value == "data") common.main_mode = '2', common.other_mode = '2';
+            else if (value == "laser") common.main_mode = '3', common.other_mode = '3';
+            else return usage(*info, "--mode wants draft, data or laser, not " + value);
+        } else if (valued && name == "--copies") {
+            if (value.size() != 1 || value[0] < '1' || value[0] > '9')
+                return usage(*info, "--copies wants a number from 1 to 9, not " + value);
+            common.copies = value[0];
         } else {
             return usage(*info, "unknown flag " + name);
         }

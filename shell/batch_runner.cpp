@@ -21,6 +21,44 @@ namespace batch {
 
 namespace {
 
+volatile sig_atomic_t interrupted = 0;
+
+void note_interrupt(int) { interrupted = 1; }
+
+// An interrupt lets the files at work finish; no new file is begun.
+void catch_interrupts()
+{
+    struct sigaction action {};
+    action.sa_handler = note_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a wait in poll returns at once
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
+
+// The files that must not be worked on: their written file is an earlier
+// file's too. The reason for each, empty for the others.
+std::vector<std::string> duplicates(const Common& common, const WrittenFile& written)
+{
+    std::vector<std::string> why(common.files.size());
+    if (!written) return why;
+    std::map<std::string, std::size_t> first;
+    for (std::size_t k = 0; k < common.files.size(); ++k) {
+        const std::string key = written(common.files[k]);
+        if (key.empty()) continue;
+        auto [at, fresh] = first.emplace(key, k);
+        if (!fresh) why[k] = "names the same return file as " + common.files[at->second] + ", given before it";
+    }
+    return why;
+}
+
+FileResult skipped(const std::string& file, const std::string& why)
+{
+    FileResult result;
+    result.status = 1;
+    result.err = file + ": " + why + "\n";
+    return result;
+}
+
 bool write_all(int fd, const void* data, std::size_t size)
 {
     const char* p = static_cast<const char*>(data);
@@ -121,6 +159,9 @@ struct Worker {
 // command pipe closes.
 [[noreturn]] void worker_main(const Common& common, const FileWork& work, int in, int out)
 {
+    // The parent hears the interrupt and stops handing out files; the
+    // worker ends its file and finds its pipe closed.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_IGN);
     bool started = start_session(common);
     for (;;) {
         uint32_t index = 0;
@@ -190,7 +231,8 @@ void retire(Worker& worker)
     worker.pid = -1;
 }
 
-int run_in_workers(const Common& common, const FileWork& work, Progress& progress)
+int run_in_workers(const Common& common, const FileWork& work, Progress& progress,
+                   const std::vector<std::string>& skip)
 {
     const std::size_t total = common.files.size();
     std::size_t count = static_cast<std::size_t>(common.jobs < 1 ? 1 : common.jobs);
@@ -199,16 +241,6 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
     std::map<std::size_t, FileResult> finished;
     std::size_t next_file = 0, next_out = 0, done = 0, failed = 0;
 
-    auto give = [&](Worker& worker) {
-        if (next_file >= total) {
-            if (worker.to >= 0) ::close(worker.to);
-            worker.to = -1;
-            return;
-        }
-        uint32_t index = static_cast<uint32_t>(next_file);
-        if (!write_all(worker.to, &index, sizeof index)) return;  // its end shows at the read
-        worker.busy = static_cast<long>(next_file++);
-    };
     auto finish = [&](std::size_t index, FileResult result) {
         ++done;
         if (result.status != 0) ++failed;
@@ -219,7 +251,20 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
         }
         progress.update(done, failed);
     };
-
+    auto give = [&](Worker& worker) {
+        while (next_file < total && !skip[next_file].empty() && !interrupted) {
+            finish(next_file, skipped(common.files[next_file], skip[next_file]));
+            ++next_file;
+        }
+        if (next_file >= total || interrupted) {
+            if (worker.to >= 0) ::close(worker.to);
+            worker.to = -1;
+            return;
+        }
+        uint32_t index = static_cast<uint32_t>(next_file);
+        if (!write_all(worker.to, &index, sizeof index)) return;  // its end shows at the read
+        worker.busy = static_cast<long>(next_file++);
+    };
     for (Worker& worker : workers)
         if (spawn(common, work, worker)) give(worker);
 
@@ -233,6 +278,14 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
             }
         if (fds.empty()) break;
         int ready = ::poll(fds.data(), fds.size(), -1);
+        if (interrupted) {
+            // No new files: the workers end when their pipes close.
+            for (Worker& worker : workers)
+                if (worker.to >= 0 && worker.busy < 0) {
+                    ::close(worker.to);
+                    worker.to = -1;
+                }
+        }
         if (ready < 0) {
             if (errno == EINTR) continue;
             break;
@@ -277,12 +330,12 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
             }
         }
     }
-    // Files no worker could take (no process could be started).
+    // Files no worker took: the run was interrupted, or no process could
+    // be started.
     while (next_file < total) {
-        FileResult result;
-        result.status = 1;
-        result.err = common.files[next_file] + ": no worker process could be started\n";
-        finish(next_file++, std::move(result));
+        finish(next_file, skipped(common.files[next_file],
+                                  interrupted ? "not done: interrupted" : "no worker process could be started"));
+        ++next_file;
     }
     progress.clear();
     return failed > 0 ? 1 : 0;
@@ -290,26 +343,25 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
 
 }  // namespace
 
-int run_files(const Common& common, const FileWork& work, const std::string& prologue)
+int run_files(const Common& common, const FileWork& work, const std::string& prologue,
+              const WrittenFile& written)
 {
     if (!prologue.empty()) {
         std::fwrite(prologue.data(), 1, prologue.size(), stdout);
         std::fflush(stdout);
     }
     ::signal(SIGPIPE, SIG_IGN);
+    catch_interrupts();
     Progress progress(common, common.files.size());
-    if (common.files.size() > 1) return run_in_workers(common, work, progress);
+    const std::vector<std::string> skip = duplicates(common, written);
+    if (common.files.size() > 1) return run_in_workers(common, work, progress, skip);
 
     // One file: the work is done in this process.
     if (!start_session(common)) return 1;
-    int status = 0;
-    for (const std::string& file : common.files) {
-        FileResult result = work_on(work, file);
-        if (result.status != 0) status = 1;
-        emit(result, progress);
-    }
+    FileResult result = work_on(work, common.files[0]);
     end_session();
-    return status;
+    emit(result, progress);
+    return result.status != 0 ? 1 : 0;
 }
 
 }  // namespace batch

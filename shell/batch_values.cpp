@@ -1,11 +1,13 @@
-// The text of a line's value as the printed forms show it (two decimals and
+// The text of a line's value as printing gives it (two decimals and
 // thousands separators for amounts, whole dollars with a point, YES and
-// NO, texts as stored), without the blanks that align it in its field; and
-// the code page 437 texts of the return as UTF-8.
+// NO, texts as stored), without the blanks that align it in its field; the
+// caption of a line from the fixed texts beside it; and the code page 437
+// texts of the return as UTF-8.
 #include <cstring>
 #include <string>
 
 #include "forms/forms.h"
+#include "print/print.h"
 #include "screen/screen.h"
 #include "shell/batch.h"
 #include "shell/shell.h"
@@ -20,37 +22,6 @@ std::string trim(const std::string& text)
     if (first == std::string::npos) return std::string();
     std::size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
-}
-
-// Commas between the groups of three digits left of the point; with
-// whole dollars the cents are cut off and the point stays.
-std::string with_thousands(const std::string& text)
-{
-    std::size_t n = text.size();
-    if (settings.whole_dollars == 'Y' && n >= 2) n -= 2;
-    std::string reversed;
-    int digits = 0;
-    for (std::size_t k = n; k-- > 0;) {
-        char c = text[k];
-        if (c == '.' || c == ' ' || c == '-') {
-            digits = 0;
-        } else {
-            if (digits == 3) {
-                reversed += ',';
-                digits = 0;
-            }
-            ++digits;
-        }
-        reversed += c;
-    }
-    return std::string(reversed.rbegin(), reversed.rend());
-}
-
-int32_t number32(const LineDef& line)
-{
-    int32_t v;
-    std::memcpy(&v, line.value, sizeof v);
-    return v;
 }
 
 // The fixed texts of one row of a page as the screen shows them.
@@ -159,44 +130,13 @@ std::string value_text(int line_index)
 {
     const LineDef& line = forms.line_defs[line_index];
     if (!line.value) return std::string();
-    char buffer[48];
-    const char letter = type_letter(line.type_byte);
-    switch (letter) {
-    case 'A': {
-        const char* text = static_cast<const char*>(line.value);
-        std::string value(text, strnlen(text, line.width));
-        while (!value.empty() && value.back() == ' ') value.pop_back();
-        return utf8_from_cp437(value);
+    std::string text = format_print_value(line_index);
+    if (type_letter(line.type_byte) == 'A') {
+        // A text keeps its leading blanks; the trailing ones only fill it.
+        while (!text.empty() && (text.back() == ' ' || text.back() == 0)) text.pop_back();
+        return utf8_from_cp437(text);
     }
-    case 'B': {
-        char c = *static_cast<const char*>(line.value);
-        return c == ' ' || c == 0 ? std::string() : utf8_from_cp437(std::string(1, c));
-    }
-    case 'Y': {
-        char c = *static_cast<const char*>(line.value);
-        return c == 'Y' ? "YES" : c == 'N' ? "NO" : "";
-    }
-    case 'I': {
-        int16_t v;
-        std::memcpy(&v, line.value, sizeof v);
-        return trim(format_int(v, buffer, 0));
-    }
-    case '$': return trim(with_thousands(format_fixed(number32(line), buffer, 0, 2)));
-    case '%':
-    case '@': return trim(format_fixed(number32(line), buffer, 0, 2));
-    case 'X': {
-        int32_t v = number32(line);
-        std::string text = format_dollars(v, buffer, 0);
-        if (text.size() >= 4) text.insert(text.size() - 4, 1, v > 99999 || v < -99999 ? ',' : ' ');
-        return trim(text);
-    }
-    case 'Z': {
-        int32_t v = number32(line);
-        if (v == 0) return "0.";
-        return trim(with_thousands(format_fixed(v, buffer, 0, 2)));
-    }
-    default: return trim(format_fixed(number32(line), buffer, 0, 0));
-    }
+    return utf8_from_cp437(trim(text));
 }
 
 }  // namespace batch

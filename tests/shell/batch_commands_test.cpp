@@ -3,6 +3,7 @@
 // exit status says so, and nothing else on disk changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "batch_fixture.h"
@@ -101,6 +102,20 @@ TEST_F(BatchOnAFolder, RecalcSavesTheOthersWithBackupsAndLeavesTheDamagedOne)
     EXPECT_TRUE(after == expected) << "only the saved returns and their backups change";
 }
 
+// Two names for one file would have two workers save it at once: the
+// second is refused before anything is done.
+TEST_F(BatchOnAFolder, OneReturnFileGivenTwiceIsRecalculatedOnce)
+{
+    std::filesystem::create_directories(folder + "/sub");
+    Result r = run({"recalc", "-j", "3", "SIMPLE.NY1", "./simple.ny1", "sub/../SIMPLE.NY1", "RICH.NY1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "SIMPLE.NY1: recalculated\nRICH.NY1: recalculated\n");
+    EXPECT_EQ(r.err,
+              "./simple.ny1: names the same return file as SIMPLE.NY1, given before it\n"
+              "sub/../SIMPLE.NY1: names the same return file as SIMPLE.NY1, given before it\n");
+    EXPECT_EQ(read("SIMPLE.BKN"), batch_test::typed_returns().at("SIMPLE"));
+}
+
 TEST_F(BatchOnAFolder, ShowGivesTheTaxSummaryOfEachReturn)
 {
     Result r = run({"show", "SIMPLE.NY1", "RICH.NY1"});
@@ -176,7 +191,7 @@ TEST_F(BatchFolder, CommandLineMistakesExitWithTwo)
 
 TEST_F(BatchFolder, EachCommandHasItsHelp)
 {
-    for (const char* command : {"check", "recalc", "show", "export", "import"}) {
+    for (const char* command : {"check", "recalc", "show", "export", "import", "print"}) {
         Result r = run({command, "--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_EQ(r.out.rfind(std::string("usage: re91 ") + command, 0), 0u) << r.out;

@@ -4,6 +4,7 @@
 // the screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -73,6 +74,28 @@ TEST_F(ExportImport, ImportOfTheExportIsTheTypedReturn)
         const std::string imported = read("OUT.NY1");
         ASSERT_EQ(run({"recalc", "OUT.NY1"}).status, 0);
         EXPECT_EQ(batch_test::without_save_time(read("OUT.NY1")), batch_test::without_save_time(imported)) << name;
+    }
+}
+
+TEST_F(ExportImport, AFolderOfJsonWithOneDamagedFile)
+{
+    std::vector<std::string> args = {"import", "-j", "3"};
+    for (const auto& [name, typed] : batch_test::typed_returns()) {
+        std::filesystem::create_directories(folder + "/json");
+        write("json/" + name + ".json", exported(name + ".NY1"));
+        args.push_back("json/" + name + ".json");
+    }
+    const std::string rich = read("json/RICH.json");
+    write("json/RICH.json", rich.substr(0, rich.size() / 2));
+    Result r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("json/RICH.json: not JSON", 0), 0u) << r.err;
+    EXPECT_FALSE(exists("json/RICH.NY1"));
+    for (const auto& [name, typed] : batch_test::typed_returns()) {
+        if (name == "RICH") continue;
+        EXPECT_NE(r.out.find("json/" + name + ".json: wrote json/" + name + ".NY1\n"), std::string::npos) << r.out;
+        EXPECT_EQ(batch_test::without_save_time(read("json/" + name + ".NY1")), batch_test::without_save_time(typed))
+            << name;
     }
 }
 
@@ -226,6 +249,38 @@ TEST_F(ExportImport, ExportToAFolderWritesOneFilePerReturn)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read("out/RICH.json"), exported("RICH.NY1"));
     EXPECT_EQ(read("out/SIMPLE.json"), exported("SIMPLE.NY1"));
+}
+
+}  // namespace
+
+namespace {
+
+// The schema in the repository names every member the export writes, at
+// every level, so the file that documents the format cannot fall behind it.
+TEST_F(ExportImport, TheSchemaDocumentsEveryMemberTheExportWrites)
+{
+    std::ifstream in(std::string(RE91_SOURCE_DIR) + "/shell/batch_return.schema.json");
+    ASSERT_TRUE(in.good());
+    const json schema = json::parse(in);
+    const json& top = schema["properties"];
+    const json& form = schema["$defs"]["form"]["properties"];
+    const json& parent = form["parent"]["properties"];
+    const json& line = schema["$defs"]["line"]["properties"];
+    for (const auto& [name, bytes] : batch_test::typed_returns()) {
+        const json doc = json::parse(exported(name + ".NY1"));
+        for (const auto& [key, value] : doc.items()) EXPECT_TRUE(top.contains(key)) << key;
+        for (const json& f : doc["forms"]) {
+            for (const auto& [key, value] : f.items()) EXPECT_TRUE(form.contains(key)) << key;
+            if (f.contains("parent")) {
+                for (const auto& [key, value] : f["parent"].items()) EXPECT_TRUE(parent.contains(key)) << key;
+            }
+            for (const json& l : f["lines"]) {
+                for (const auto& [key, value] : l.items()) EXPECT_TRUE(line.contains(key)) << key;
+                const json& letters = line["type"]["enum"];
+                EXPECT_NE(std::find(letters.begin(), letters.end(), l["type"]), letters.end()) << l.dump();
+            }
+        }
+    }
 }
 
 }  // namespace

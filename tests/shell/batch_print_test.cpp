@@ -1,0 +1,97 @@
+// re91 print: the same bytes the editor's F7 sends for the same return,
+// one sink per return with {name}, and a printer that is not ready fails
+// the file instead of waiting for a key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../e2e/harness.h"
+#include "batch_fixture.h"
+
+namespace {
+
+using batch_test::BatchFolder;
+using batch_test::Result;
+
+class BatchPrint : public BatchFolder {
+protected:
+    void SetUp() override
+    {
+        BatchFolder::SetUp();
+        write_typed_returns();
+        std::filesystem::create_directories(folder + "/out");
+    }
+};
+
+TEST_F(BatchPrint, SendsWhatTheEditorsPrintSends)
+{
+    for (const char* name : {"RICH", "JOINT", "SHORT"}) {
+        SCOPED_TRACE(name);
+        // The screens: the return loaded from the return menu, F7, "print
+        // all forms", out of the editor and the program.
+        e2e::Session session;
+        session.write_file(std::string(name) + ".NY1", batch_test::typed_returns().at(name));
+        const std::string screen_output = folder + "/out/screens.prn";
+        e2e::RunResult screens =
+            session.run("12<Enter><F7>3<Esc><Esc><Esc>", {"--printer", "LPT1=" + screen_output});
+        ASSERT_EQ(screens.status, 0) << screens.stderr_text;
+
+        Result r = run({"print", std::string(name) + ".NY1", "--printer", "out/batch.prn"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(std::string(name) + ".NY1: printed to LPT1", 0), 0u) << r.out;
+        const std::string printed = read("out/batch.prn");
+        EXPECT_GT(printed.size(), 1000u);
+        EXPECT_EQ(printed, read("out/screens.prn"));
+    }
+}
+
+TEST_F(BatchPrint, EachReturnToASinkOfItsOwnAndTheDamagedOneNamed)
+{
+    const std::string& rich = batch_test::typed_returns().at("RICH");
+    write("DAMAGED.NY1", rich.substr(0, 200));
+    const auto before = snapshot();
+    Result r = run({"print", "-j", "3", "--printer", "out/{name}.prn", "SIMPLE.NY1", "DAMAGED.NY1",
+                    "RICH.NY1", "SHORT.NY1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "DAMAGED.NY1: Error loading tax return\n");
+    for (const char* name : {"SIMPLE", "RICH", "SHORT"})
+        EXPECT_GT(read(std::string("out/") + name + ".prn").size(), 1000u) << name;
+    EXPECT_FALSE(exists("out/DAMAGED.prn"));
+    // Draft and data-only print different pages of the same return.
+    Result data = run({"print", "--mode", "data", "--printer", "out/data.prn", "RICH.NY1"});
+    ASSERT_EQ(data.status, 0) << data.err;
+    EXPECT_NE(read("out/data.prn"), read("out/RICH.prn"));
+    auto after = snapshot();
+    after.erase("out");
+    auto expected = before;
+    expected.erase("out");
+    EXPECT_TRUE(after == expected) << "printing changed a return file";
+}
+
+TEST_F(BatchPrint, APrinterThatIsNotReadyFailsTheFile)
+{
+    Result r = run({"print", "--printer", "LPT1=", "SIMPLE.NY1", "RICH.NY1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "SIMPLE.NY1: the printer on LPT1 (unmapped) is not ready\n"
+              "RICH.NY1: the printer on LPT1 (unmapped) is not ready\n");
+    Result bad = run({"print", "SIMPLE.NY1", "--copies", "0"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--copies wants a number from 1 to 9"), std::string::npos);
+    // Several returns to one file would keep only the last.
+    Result one_file = run({"print", "SIMPLE.NY1", "RICH.NY1", "--printer", "out/all.prn"});
+    EXPECT_EQ(one_file.status, 2);
+    EXPECT_NE(one_file.err.find("put {name} in it"), std::string::npos) << one_file.err;
+    EXPECT_FALSE(exists("out/all.prn"));
+    // The virtual printer's folder takes one PDF per job.
+    Result pdfs = run({"print", "-j", "2", "SIMPLE.NY1", "RICH.NY1", "--printer", "pdf:out/pdf/"});
+    ASSERT_EQ(pdfs.status, 0) << pdfs.err;
+    int count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder + "/out/pdf")) {
+        EXPECT_EQ(read("out/pdf/" + e.path().filename().string()).rfind("%PDF", 0), 0u);
+        ++count;
+    }
+    EXPECT_EQ(count, 2);
+}
+
+}  // namespace
