@@ -119,9 +119,11 @@ struct FormsState {
         uint8_t bytes[work_area_size + max_table_records + 1];
     } work_images[form_count];
     // The work file's end and its drive's free bytes, as last asked and
-    // less this program's own appends since; not known until first asked.
+    // less this program's own appends since; not known until first asked,
+    // and asked again when the work file has another name (it was moved).
     struct WorkFileRoom {
         bool known;
+        char name[80];
         long end;
         long drive_free;
     } work_file_room;
