@@ -28,7 +28,9 @@ constexpr char usage_text[] =
     "  --screen FILE              where screen dumps are written (default: standard output)\n"
     "  --screen-attrs             each screen dump also carries the attributes\n"
     "  --printer LPTn=SINK        map printer port n (1 to 4) to pdf:[PATH], FILE, |CMD or a device\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "Without the screens: re91 check|recalc|show|export|import|print FILE... (each has --help)\n"
+    "A printer stream as pages: re91 render FILE [--printer-type N] [-o OUT.pdf|OUT.txt]\n";
 
 bool is_directory(const std::string& path) {
     struct stat info {};
