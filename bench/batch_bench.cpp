@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,15 +24,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+fs::path made_folder;
+
+void remove_folder()
+{
+    std::error_code ignored;
+    if (!made_folder.empty()) fs::remove_all(made_folder, ignored);
+}
+
+// The runs' folder, removed when the benchmarks end.
 const fs::path& batch_folder()
 {
-    static fs::path folder;
-    if (folder.empty()) {
+    if (made_folder.empty()) {
         char pattern[] = "/tmp/re91-batch-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        fs::create_directories(folder / "c");
+        made_folder = mkdtemp(pattern);
+        fs::create_directories(made_folder / "c");
+        std::atexit(remove_folder);
     }
-    return folder;
+    return made_folder;
 }
 
 // The 100-entry return, saved once in the program's own format.

@@ -103,6 +103,8 @@ int show_command(const Common& common);
 int export_command(const Common& common);
 int import_command(const Common& common);
 int print_command(const Common& common);
+// One JSON file imported in the running session.
+FileResult import_file(const Common& common, const std::string& file);
 
 // The text of a line of the active form as the program prints it, without
 // the blanks that align it in its field.

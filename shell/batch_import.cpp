@@ -230,67 +230,72 @@ int import_command(const Common& common)
         std::fputs("re91 import: -o names one return file, so it takes one JSON file\n", stderr);
         return 2;
     }
-    return run_files(common, [&](const std::string& file) {
-        FileResult result;
-        auto fail = [&](const std::string& why) {
-            result.status = 1;
-            result.err = file + ": " + why + "\n";
-            return result;
-        };
-        bool readable = false;
-        std::string text = read_host_file(file, readable);
-        if (!readable) return fail("cannot be read");
-        json doc;
-        try {
-            doc = json::parse(text);
-        } catch (const json::exception& e) {
-            return fail(std::string("not JSON: ") + e.what());
-        }
-        const std::string target = import_target(common, file);
-        Place place;
-        std::string error;
-        if (!place_output(target, ".NY1", place, error)) return fail(target + ": " + error);
+    return run_files(
+        common, [&](const std::string& file) { return import_file(common, file); }, "",
+        [&](const std::string& file) { return file_identity(import_target(common, file)); });
+}
 
-        try {
-            if (!doc.is_object() || !doc.contains("forms") || !doc["forms"].is_array() || doc["forms"].empty())
-                throw Refusal{"a return needs a list of \"forms\", its main form first"};
-            const json& list = doc["forms"];
-            const int main_form = integer(list[0], "form", "entry 0");
-            if (!is_main_form(main_form)) throw Refusal{"entry 0: the main form must be form 1, 11 or 15"};
-            if (doc.contains("main_form") && integer(doc, "main_form", "the return") != main_form)
-                throw Refusal{"\"main_form\" is not the form of entry 0"};
-            if (list.size() > static_cast<std::size_t>(max_return_forms))
-                throw Refusal{message_table[16] + 1};
-
-            clear_last_message();
-            if (!prepare_work_file('1')) throw Refusal{last_message("the work file cannot be made")};
-            clear_return();
-            if (!begin_new_return(main_form)) throw Refusal{"the main form's definition cannot be loaded"};
-            set_editor_keys();
-            put_padded(return_file.return_description, text_of(doc, "description", "the return"),
-                       description_width, "the description");
-
-            // The forms first, in the order given, so the list is the one
-            // the return had; then the values, the main form first.
-            std::vector<int> entry_of(list.size(), 0);
-            for (std::size_t i = 1; i < list.size(); ++i) entry_of[i] = attach(list[i], i, entry_of);
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                ReturnForm& entry = return_list.list[entry_of[i]];
-                if (list[i].contains("description"))
-                    put_padded(entry.description, text_of(list[i], "description", "entry " + std::to_string(i)), 20,
-                               "entry " + std::to_string(i) + " description");
-                type_lines(list[i], entry_of[i]);
-            }
-            recalculate_return();
-        } catch (const Refusal& refusal) {
-            return fail(refusal.text);
-        } catch (const json::exception& e) {
-            return fail(std::string("not a return: ") + e.what());
-        }
-        if (!save_return_file(place, error)) return fail(target + ": " + error);
-        if (!common.quiet) result.out = file + ": wrote " + saved_host_path(place) + "\n";
+FileResult import_file(const Common& common, const std::string& file)
+{
+    FileResult result;
+    auto fail = [&](const std::string& why) {
+        result.status = 1;
+        result.err = file + ": " + why + "\n";
         return result;
-    }, "", [&](const std::string& file) { return file_identity(import_target(common, file)); });
+    };
+    bool readable = false;
+    std::string text = read_host_file(file, readable);
+    if (!readable) return fail("cannot be read");
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        return fail(std::string("not JSON: ") + e.what());
+    }
+    const std::string target = import_target(common, file);
+    Place place;
+    std::string error;
+    if (!place_output(target, ".NY1", place, error)) return fail(target + ": " + error);
+
+    try {
+        if (!doc.is_object() || !doc.contains("forms") || !doc["forms"].is_array() || doc["forms"].empty())
+            throw Refusal{"a return needs a list of \"forms\", its main form first"};
+        const json& list = doc["forms"];
+        const int main_form = integer(list[0], "form", "entry 0");
+        if (!is_main_form(main_form)) throw Refusal{"entry 0: the main form must be form 1, 11 or 15"};
+        if (doc.contains("main_form") && integer(doc, "main_form", "the return") != main_form)
+            throw Refusal{"\"main_form\" is not the form of entry 0"};
+        if (list.size() > static_cast<std::size_t>(max_return_forms))
+            throw Refusal{message_table[16] + 1};
+
+        clear_last_message();
+        if (!prepare_work_file('1')) throw Refusal{last_message("the work file cannot be made")};
+        clear_return();
+        if (!begin_new_return(main_form)) throw Refusal{"the main form's definition cannot be loaded"};
+        set_editor_keys();
+        put_padded(return_file.return_description, text_of(doc, "description", "the return"),
+                   description_width, "the description");
+
+        // The forms first, in the order given, so the list is the one
+        // the return had; then the values, the main form first.
+        std::vector<int> entry_of(list.size(), 0);
+        for (std::size_t i = 1; i < list.size(); ++i) entry_of[i] = attach(list[i], i, entry_of);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ReturnForm& entry = return_list.list[entry_of[i]];
+            if (list[i].contains("description"))
+                put_padded(entry.description, text_of(list[i], "description", "entry " + std::to_string(i)), 20,
+                           "entry " + std::to_string(i) + " description");
+            type_lines(list[i], entry_of[i]);
+        }
+        recalculate_return();
+    } catch (const Refusal& refusal) {
+        return fail(refusal.text);
+    } catch (const json::exception& e) {
+        return fail(std::string("not a return: ") + e.what());
+    }
+    if (!save_return_file(place, error)) return fail(target + ": " + error);
+    if (!common.quiet) result.out = file + ": wrote " + saved_host_path(place) + "\n";
+    return result;
 }
 
 }  // namespace batch

@@ -3,6 +3,7 @@
 // order, through the printer port of the settings or the ".LDT" print file.
 // Nothing waits for a key: pausing between pages is off, and a printer that
 // is not ready fails the file instead of asking.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -38,6 +39,20 @@ std::string sink_for(const std::string& text, const std::string& file)
 
 int print_command(const Common& common)
 {
+    // Each return is a job of its own, and a job replaces a file sink: a
+    // file for several returns needs a name per return. A command, a
+    // device and the virtual printer's folder take one job after another.
+    const std::string& sink = common.printer;
+    const bool many_jobs = sink.empty() || sink[0] == '|' || sink.rfind("/dev/", 0) == 0 ||
+                           sink == "pdf:" || (sink.rfind("pdf:", 0) == 0 && sink.back() == '/') ||
+                           sink.find("{name}") != std::string::npos;
+    if (common.files.size() > 1 && !many_jobs) {
+        std::fprintf(stderr,
+                     "re91 print: each return would replace the last in %s: put {name} in it "
+                     "(for example out/{name}.prn)\n",
+                     sink.c_str());
+        return 2;
+    }
     return run_files(common, [&](const std::string& file) {
         Place place;
         std::string error;

@@ -90,9 +90,10 @@ bool place_file(char drive, const std::string& host_path, const char* extension,
     }
     // The program matches names without regard to case, and so does this.
     if (must_exist) {
-        bool found = false;
-        for (const fs::directory_entry& e : fs::directory_iterator(folder, failed))
-            if (upper(e.path().filename().string()) == upper_file && e.is_regular_file(failed)) found = true;
+        bool found = fs::is_regular_file(path, failed);  // the name as given, before a look at them all
+        if (!found)
+            for (const fs::directory_entry& e : fs::directory_iterator(folder, failed))
+                if (upper(e.path().filename().string()) == upper_file && e.is_regular_file(failed)) found = true;
         if (!found) {
             error = "no such file";
             return false;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "print/print.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -16,6 +17,9 @@ std::string read_and_write()
     platform::dos::Stream* stream = platform::dos::open_stream("RE91.OPT", "r");
     if (stream == nullptr) __builtin_trap();
     read_options(stream);
+    // As at start-up: codes set by hand last one run, and the driver of the
+    // printer type just read gives the codes.
+    reset_printer_codes();
     shell.options_unreadable = 0;
     write_options();
     return fuzz::read_file("RE91.OPT");

@@ -77,6 +77,28 @@ TEST_F(ExportImport, ImportOfTheExportIsTheTypedReturn)
     }
 }
 
+TEST_F(ExportImport, AFolderOfJsonWithOneDamagedFile)
+{
+    std::vector<std::string> args = {"import", "-j", "3"};
+    for (const auto& [name, typed] : batch_test::typed_returns()) {
+        std::filesystem::create_directories(folder + "/json");
+        write("json/" + name + ".json", exported(name + ".NY1"));
+        args.push_back("json/" + name + ".json");
+    }
+    const std::string rich = read("json/RICH.json");
+    write("json/RICH.json", rich.substr(0, rich.size() / 2));
+    Result r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("json/RICH.json: not JSON", 0), 0u) << r.err;
+    EXPECT_FALSE(exists("json/RICH.NY1"));
+    for (const auto& [name, typed] : batch_test::typed_returns()) {
+        if (name == "RICH") continue;
+        EXPECT_NE(r.out.find("json/" + name + ".json: wrote json/" + name + ".NY1\n"), std::string::npos) << r.out;
+        EXPECT_EQ(batch_test::without_save_time(read("json/" + name + ".NY1")), batch_test::without_save_time(typed))
+            << name;
+    }
+}
+
 TEST_F(ExportImport, OnlyTheTypedLinesAreNeeded)
 {
     // A return written by hand: the typed lines of the rich return, no

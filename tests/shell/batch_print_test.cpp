@@ -78,6 +78,20 @@ TEST_F(BatchPrint, APrinterThatIsNotReadyFailsTheFile)
     Result bad = run({"print", "SIMPLE.NY1", "--copies", "0"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--copies wants a number from 1 to 9"), std::string::npos);
+    // Several returns to one file would keep only the last.
+    Result one_file = run({"print", "SIMPLE.NY1", "RICH.NY1", "--printer", "out/all.prn"});
+    EXPECT_EQ(one_file.status, 2);
+    EXPECT_NE(one_file.err.find("put {name} in it"), std::string::npos) << one_file.err;
+    EXPECT_FALSE(exists("out/all.prn"));
+    // The virtual printer's folder takes one PDF per job.
+    Result pdfs = run({"print", "-j", "2", "SIMPLE.NY1", "RICH.NY1", "--printer", "pdf:out/pdf/"});
+    ASSERT_EQ(pdfs.status, 0) << pdfs.err;
+    int count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder + "/out/pdf")) {
+        EXPECT_EQ(read("out/pdf/" + e.path().filename().string()).rfind("%PDF", 0), 0u);
+        ++count;
+    }
+    EXPECT_EQ(count, 2);
 }
 
 }  // namespace
