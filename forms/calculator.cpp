@@ -289,11 +289,18 @@ int calculator(int32_t& transfer)
 
 void calculate_into_line(int form, int line)
 {
+    // Asked before the calculator covers the line's marker.
+    select_form(form);
+    const bool calculated = calculated_line(forms.line_defs[line]);
     int32_t transfer = 0;
     if (!calculator(transfer)) return;
     select_form(form);
     LineDef& def = forms.line_defs[line];
     if (!def.value) return;
+    if (calculated) {
+        refuse_calculated_line();
+        return;
+    }
     char letter = type_letter(def.type_byte);
     int32_t value;
     if (letter == '$' || letter == 'Z' || letter == 'X') value = transfer;

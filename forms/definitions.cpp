@@ -2,6 +2,7 @@
 // resident tables, and parking a replaced tax form's tables in far memory so
 // that coming back to it costs a copy, not a parse.
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 
 #include "forms/forms.h"
@@ -173,11 +174,22 @@ bool screen_lines_as_expected(const char* path, const char* file, int lines)
             if (length < static_cast<int>(sizeof text) - 1) text[length++] = static_cast<char>(c);
         text[length] = 0;
         more = c >= 0;
+        // The rows of other screen files are passed over by their first
+        // word, before the row is taken apart.
         char name[16];
+        auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+        int at = 0;
+        while (text[at] && blank(text[at])) ++at;
+        int name_length = 0;
+        while (text[at + name_length] && !blank(text[at + name_length]) && name_length < 15) {
+            name[name_length] = text[at + name_length];
+            ++name_length;
+        }
+        name[name_length] = 0;
+        if (name_length == 0 || !same_file_name(name, file)) continue;
         int index = 0, width = 0;
         char letter = 0;
         if (std::sscanf(text, "%15s %d %c %d", name, &index, &letter, &width) != 4) continue;
-        if (!same_file_name(name, file)) continue;
         ++expected;
         if (index < 0 || index >= lines) {
             agree = false;

@@ -15,8 +15,8 @@ namespace {
 constexpr int statement_total_line = 1;
 constexpr int status_row = 24;
 constexpr int message_columns = 53;
-constexpr int title_area_left = 20;  // where the heading's middle text goes
-constexpr int title_area_right = 60;
+constexpr int title_area_left = 9;  // after "Tabulon", up to the clock
+constexpr int title_area_right = 65;
 
 bool is_main_form(int n) { return n == 1 || n == 11 || n == 15; }
 

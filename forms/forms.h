@@ -270,6 +270,10 @@ int shift_right(int n);  // 0, or -1 when n is not less than the width
 void normalise_amount(char letter);
 int32_t parse_amount(const char* text, char letter);
 
+// A calculated line of a tax form not opened with F9 (its "C" is on the
+// screen); the refusal tells the user that F9 opens it.
+bool calculated_line(const LineDef& line);
+void refuse_calculated_line();
 // Edits line of the current tables; returns the key that left it
 // (screen keys negated, navigation keys as they are).
 int input_line(int line);

@@ -13,14 +13,6 @@ constexpr int msg_support_present = 29;
 
 bool is_digit(int key) { return key >= '0' && key <= '9'; }
 
-// A tax form's calculated line carries "C" three columns left of its field
-// until F9 overrides it ("O"): what is typed there would be calculated away.
-bool calculated_line(const LineDef& line)
-{
-    constexpr int mark_offset = 3;
-    if (forms.current_form == 0 || line.column <= mark_offset) return false;
-    return read_screen_char(line.row, line.column - mark_offset) == 'C';
-}
 
 bool changes_text(int key)
 {
@@ -114,6 +106,21 @@ void store_value(const LineDef& line)
 
 }  // namespace
 
+// A tax form's calculated line carries "C" three columns left of its field
+// until F9 overrides it ("O"): what is typed there would be calculated away.
+bool calculated_line(const LineDef& line)
+{
+    constexpr int mark_offset = 3;
+    if (forms.current_form == 0 || line.column <= mark_offset) return false;
+    return read_screen_char(line.row, line.column - mark_offset) == 'C';
+}
+
+void refuse_calculated_line()
+{
+    platform::bell();
+    show_text_message("Calculated line: press F9 to type your own amount");
+}
+
 int type_line_text(int line_index, const char* text)
 {
     const LineDef& line = forms.line_defs[line_index];
@@ -186,8 +193,7 @@ int input_line(int line_index)
         }
         if (width == 0) continue;
         if (calculated_line(line) && (accepted(letter, key, key_class) || changes_text(key))) {
-            platform::bell();
-            show_text_message("Calculated line: press F9 to type your own amount");
+            refuse_calculated_line();
             continue;
         }
 

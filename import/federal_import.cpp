@@ -3,6 +3,7 @@
 // its length before a byte of it is used, a value never reaches past the
 // state line it goes into, and a damaged record stops the import with
 // "Error loading tax return" while the lines copied before it stay.
+#include <cstdint>
 #include <cstring>
 
 #include "calc/calc.h"
@@ -99,7 +100,9 @@ bool store_value(const FederalMapping& entry, const uint8_t* value, int count)
 {
     const int s = entry.state_form;
     const int k = entry.state_line;
-    if (k > forms.form_table[s].last_line || k > max_table_records) return true;
+    // The count of lines, not last_line: that wraps round on an empty definition.
+    const FormEntry& table = forms.form_table[s];
+    if (k >= table.page_first_line[table.page_count + 1] || k > max_table_records) return true;
     LineDef& line = forms.line_defs[k];
     if (!line.value) return true;
     const char letter = type_letter(line.type_byte);

@@ -19,6 +19,7 @@ namespace {
 
 constexpr char usage_text[] =
     "usage: re91 [options] [first-key]\n"
+    "   or: re91 render FILE [--printer-type N] [-o OUT.pdf|OUT.txt]\n"
     "  --drive X=DIR              map DOS drive X: to host directory DIR (repeatable)\n"
     "  --dir DOS-PATH             the DOS directory the program runs from (default C:\\)\n"
     "  --mono                     monochrome display\n"
@@ -26,9 +27,10 @@ constexpr char usage_text[] =
     "  --keys FILE                keystrokes come from FILE; nothing is drawn on a terminal\n"
     "  --screen FILE              where screen dumps are written (default: standard output)\n"
     "  --screen-attrs             each screen dump also carries the attributes\n"
-    "  --printer LPTn=SINK        map printer port n (1 to 4) to FILE, |COMMAND or a device\n"
+    "  --printer LPTn=SINK        map printer port n (1 to 4) to pdf:[PATH], FILE, |CMD or a device\n"
     "  --help, --version\n"
-    "Without the screens: re91 check|recalc|show|export|import|print FILE... (each has --help)\n";
+    "Without the screens: re91 check|recalc|show|export|import|print FILE... (each has --help)\n"
+    "A printer stream as pages: re91 render FILE [--printer-type N] [-o OUT.pdf|OUT.txt]\n";
 
 bool is_directory(const std::string& path) {
     struct stat info {};

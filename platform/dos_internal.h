@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -31,6 +33,17 @@ struct OpenFile {
     int mode = open_read;
 };
 
+// The names of one host directory as last read, and the directory's
+// stamp then; kept only for a directory that had settled (see dos_paths).
+struct DirectoryScan {
+    std::string host_directory;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    std::vector<std::pair<std::string, unsigned char>> entries;  // name, dirent type
+    unsigned long last_used = 0;
+};
+
 struct DosState {
     std::string drive_host[drive_count];            // empty = unmapped
     std::vector<std::string> directory[drive_count];  // current directory, upper-case parts
@@ -42,6 +55,8 @@ struct DosState {
     long disk_size_override[drive_count][2] = {};  // free, total; 0 = the host's
     FaultPlan fault;
     int fault_calls = 0;
+    std::vector<DirectoryScan> scans;  // a few directories' names, for lookups that miss
+    unsigned long scan_clock = 0;
 };
 
 DosState& state();

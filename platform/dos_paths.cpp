@@ -1,7 +1,9 @@
 // DOS paths on host directories: drive letters, backslashes and 8.3 names
 // turned into host paths.
 //
-// Every lookup reads the host directory afresh, so a file added on the host
+// A lookup looks first at the name the case rule would pick; only when that
+// is not there does it read the host directory, and a directory's names are
+// kept only while its stamp shows it unchanged, so a file added on the host
 // side is seen at once. Names match without regard to letter case. When a
 // host directory holds several names that differ only in case, the program
 // sees the byte-wise smallest of them (an all upper-case name, being the
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include "platform/dos_internal.h"
 
@@ -89,22 +92,97 @@ bool inside_drive(const std::string& root, const std::string& host, unsigned cha
                              target[top.size()] == '/');
 }
 
+// Whether the host entry of exactly this name is there, inside the drive,
+// and of the kind wanted.
+static bool entry_fits(const std::string& root, const std::string& host, EntryKind kind) {
+    struct stat info;
+    if (::lstat(host.c_str(), &info) != 0) return false;
+    if (S_ISLNK(info.st_mode)) {
+        if (!inside_drive(root, host, DT_LNK) || ::stat(host.c_str(), &info) != 0) return false;
+    }
+    if (kind == EntryKind::directory) return S_ISDIR(info.st_mode);
+    if (kind == EntryKind::file) return S_ISREG(info.st_mode);
+    return true;
+}
+
+// A directory's names are kept from one read to the next only once the
+// directory has been left alone this long before the read: any change
+// after the read then gives it a later stamp, however coarse the file
+// system's clock (two seconds on FAT), so a kept list is never stale.
+constexpr long settle_seconds = 3;
+constexpr std::size_t kept_directories = 8;
+
+static bool same_stamp(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The names of a host directory: the kept list when the directory has not
+// changed since it was read, else read afresh. nullptr when it cannot be
+// read.
+static const std::vector<std::pair<std::string, unsigned char>>* directory_entries(
+    const std::string& host_directory, DirectoryScan& fresh) {
+    struct stat info;
+    if (::stat(host_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    DosState& s = state();
+    for (DirectoryScan& kept : s.scans) {
+        if (kept.host_directory == host_directory && kept.device == info.st_dev &&
+            kept.inode == info.st_ino && same_stamp(kept.modified, info.st_mtim)) {
+            kept.last_used = ++s.scan_clock;
+            return &kept.entries;
+        }
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    DIR* dir = ::opendir(host_directory.c_str());
+    if (dir == nullptr) return nullptr;
+    fresh = DirectoryScan{};
+    fresh.host_directory = host_directory;
+    fresh.device = info.st_dev;
+    fresh.inode = info.st_ino;
+    fresh.modified = info.st_mtim;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        fresh.entries.emplace_back(entry->d_name, entry->d_type);
+    }
+    ::closedir(dir);
+    if (now.tv_sec - info.st_mtim.tv_sec <= settle_seconds) return &fresh.entries;
+    // Kept in place of the directory read longest ago.
+    fresh.last_used = ++s.scan_clock;
+    for (auto it = s.scans.begin(); it != s.scans.end(); ++it) {
+        if (it->host_directory == host_directory) {
+            s.scans.erase(it);
+            break;
+        }
+    }
+    if (s.scans.size() >= kept_directories) {
+        auto oldest = s.scans.begin();
+        for (auto it = s.scans.begin(); it != s.scans.end(); ++it)
+            if (it->last_used < oldest->last_used) oldest = it;
+        s.scans.erase(oldest);
+    }
+    s.scans.push_back(std::move(fresh));
+    return &s.scans.back().entries;
+}
+
 std::string match_host_entry(const std::string& root, const std::string& host_directory,
                              const std::string& name, EntryKind kind) {
-    DIR* dir = ::opendir(host_directory.c_str());
-    if (dir == nullptr) return {};
+    // The name the case rule would pick is looked at first: an upper-case
+    // name is the smallest of all the names that differ from it only in
+    // case, so when it is there (and of the kind wanted) no other can win.
+    if (!name.empty() && canonical_name(name) == name && entry_fits(root, host_directory + "/" + name, kind))
+        return name;
+    DirectoryScan fresh;
+    const auto* entries = directory_entries(host_directory, fresh);
+    if (entries == nullptr) return {};
     std::string best;
-    while (struct dirent* entry = ::readdir(dir)) {
-        std::string candidate = entry->d_name;
-        if (candidate == "." || candidate == "..") continue;
+    for (const auto& [candidate, type] : *entries) {
         if (!same_name(candidate, name)) continue;
         std::string host = host_directory + "/" + candidate;
-        if (!inside_drive(root, host, entry->d_type)) continue;
+        if (!inside_drive(root, host, type)) continue;
         if (kind == EntryKind::directory && !host_is_directory(host)) continue;
         if (kind == EntryKind::file && !host_is_file(host)) continue;
         if (best.empty() || candidate < best) best = candidate;
     }
-    ::closedir(dir);
     return best;
 }
 

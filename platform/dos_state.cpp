@@ -81,6 +81,8 @@ void reset() {
     s.fault = FaultPlan{};
     s.fault_calls = 0;
     for (auto& sizes : s.disk_size_override) sizes[0] = sizes[1] = 0;
+    s.scans.clear();
+    s.scan_clock = 0;
 }
 
 }  // namespace platform::dos

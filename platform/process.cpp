@@ -2,6 +2,7 @@
 // host program named by a DOS path. The terminal is handed back first and
 // taken again when the replacement could not start.
 #include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 #include "platform/dos_internal.h"
@@ -24,8 +25,15 @@ int exec_program(const char* dos_path) {
     std::string argument0 = dos_path;
     char* argv[] = {argument0.data(), nullptr};
     if (backend() != nullptr) backend()->suspend_for_exec();
+    // A pipe printer makes this program ignore SIGPIPE; an ignored signal
+    // would stay ignored in the program that takes our place.
+    struct sigaction pipe_action {}, kept {};
+    pipe_action.sa_handler = SIG_DFL;
+    sigemptyset(&pipe_action.sa_mask);
+    ::sigaction(SIGPIPE, &pipe_action, &kept);
     ::execve(where.host.c_str(), argv, environ);
     int error = errno;
+    ::sigaction(SIGPIPE, &kept, nullptr);
     if (backend() != nullptr) backend()->resume_after_exec();
 
     switch (error) {

@@ -410,26 +410,87 @@ std::string sgr_of_attribute(uint8_t attr) {
     return out;
 }
 
+namespace {
+
+// The SGR that takes a terminal from one attribute to another, naming only
+// what differs: the foreground, the background, the blink.
+void append_attribute_change(std::string& out, uint8_t from, uint8_t to) {
+    out += "\x1b[";
+    bool first = true;
+    auto part = [&](int number) {
+        if (!first) out += ';';
+        append_number(out, number);
+        first = false;
+    };
+    const int fg = to & 0x0F;
+    if ((from ^ to) & 0x0F) part((fg < 8 ? 30 : 90) + ansi_of_bios[fg & 7]);
+    if ((from ^ to) & 0x70) part(40 + ansi_of_bios[(to >> 4) & 0x07]);
+    if ((from ^ to) & 0x80) part((to & 0x80) ? 5 : 25);
+    out += 'm';
+}
+
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The bytes of a move to a cell.
+int move_length(int row, int column, const RenderPlace& place) {
+    return 4 + digits(row + place.row_offset + 1) + digits(column + place.column_offset + 1);
+}
+
+std::size_t glyph_length(uint8_t ch, const RenderPlace& place) {
+    return place.ascii ? 1 : std::strlen(cp437_utf8(ch));
+}
+
+void append_glyph(std::string& out, uint8_t ch, const RenderPlace& place) {
+    if (place.ascii) out += cp437_ascii(ch);
+    else out += cp437_utf8(ch);
+}
+
+}  // namespace
+
+// An unchanged page costs one comparison and writes nothing. A changed one
+// writes each run of changed cells; between two runs of a row the cursor
+// moves, unless the few unchanged cells between, in the colour in use, are
+// shorter to write again than the move. A colour is written only where it
+// changes, naming only the parts that change.
 void render_frame(const VideoPage& page, Frame& shown, std::string& out, const RenderPlace& place) {
     const std::size_t start = out.size();
+    const bool whole = !shown.valid;
     int attr = -1;
     int row = -1;
     int column = -1;
-    for (int r = 0; r < screen_rows; ++r) {
-        for (int c = 0; c < screen_columns; ++c) {
-            const Cell& cell = page.cells[r][c];
-            if (shown.valid && shown.cells[r][c] == cell) continue;
-            if (out.size() == start) out += "\x1b[?25l";  // hidden while drawing
-            if (r != row || c != column) append_move(out, r, c, place);
-            if (cell.attr != attr) {
-                out += sgr_of_attribute(cell.attr);
-                attr = cell.attr;
+    if (whole || std::memcmp(page.cells, shown.cells, sizeof page.cells) != 0) {
+        for (int r = 0; r < screen_rows; ++r) {
+            if (!whole && std::memcmp(page.cells[r], shown.cells[r], sizeof page.cells[r]) == 0) continue;
+            for (int c = 0; c < screen_columns; ++c) {
+                const Cell& cell = page.cells[r][c];
+                if (!whole && shown.cells[r][c] == cell) continue;
+                if (out.size() == start) out += "\x1b[?25l";  // hidden while drawing
+                if (r != row || c != column) {
+                    bool bridged = false;
+                    if (r == row && c > column && attr >= 0) {
+                        std::size_t bytes = 0;
+                        bool same_colour = true;
+                        for (int k = column; k < c && same_colour; ++k) {
+                            same_colour = page.cells[r][k].attr == attr;
+                            bytes += glyph_length(page.cells[r][k].ch, place);
+                        }
+                        if (same_colour && bytes <= static_cast<std::size_t>(move_length(r, c, place))) {
+                            for (int k = column; k < c; ++k) append_glyph(out, page.cells[r][k].ch, place);
+                            bridged = true;
+                        }
+                    }
+                    if (!bridged) append_move(out, r, c, place);
+                }
+                if (cell.attr != attr) {
+                    if (attr < 0) out += sgr_of_attribute(cell.attr);
+                    else append_attribute_change(out, static_cast<uint8_t>(attr), cell.attr);
+                    attr = cell.attr;
+                }
+                append_glyph(out, cell.ch, place);
+                shown.cells[r][c] = cell;
+                row = r;
+                column = c + 1;
             }
-            if (place.ascii) out += cp437_ascii(cell.ch);
-            else out += cp437_utf8(cell.ch);
-            shown.cells[r][c] = cell;
-            row = r;
-            column = c + 1;
         }
     }
     shown.valid = true;
@@ -440,7 +501,11 @@ void render_frame(const VideoPage& page, Frame& shown, std::string& out, const R
                               : page.cursor_column >= screen_columns ? screen_columns - 1
                                                                      : page.cursor_column;
     if (visible) {
-        if (drew || cursor_row != shown.cursor_row || cursor_column != shown.cursor_column)
+        // After the last cell written the terminal's cursor stands just right
+        // of it (inside the row): no move when that is where it belongs.
+        const bool already_there = drew && row == cursor_row && column == cursor_column;
+        if (!already_there &&
+            (drew || cursor_row != shown.cursor_row || cursor_column != shown.cursor_column))
             append_move(out, cursor_row, cursor_column, place);
         if (drew || !shown.cursor_visible) out += "\x1b[?25h";
     } else if (shown.cursor_visible && !drew) {

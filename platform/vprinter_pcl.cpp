@@ -119,8 +119,16 @@ private:
     int32_t home_y() const { return env_.top_margin + env_.vmi * 3 / 4; }
     int32_t logical_right() const { return env_.logical_left + env_.logical_width; }
 
+    // A character cell at most as wide as the paper keeps every sum of
+    // cells within range.
+    void set_hmi(int32_t hmi) { env_.hmi = std::clamp<int32_t>(hmi, 0, inch * 14); }
+
     void set_x(int32_t x) { env_.x = std::clamp(x, env_.logical_left, logical_right()); }
     void set_y(int32_t y) { env_.y = std::clamp(y, 0, env_.page_height); }
+
+    // A value as a whole number, for the commands that take one; values
+    // past any meaning are held at a bound rather than overflowing.
+    static int whole(double number) { return static_cast<int>(std::clamp(number, -1.0e9, 1.0e9)); }
 
     static int32_t scaled(double number, int32_t unit) {
         double value = std::clamp(number * unit, -4.0e8, 4.0e8);
@@ -478,14 +486,14 @@ private:
                 }
                 break;
             case 'k':
-                if (command == 'H' && n >= 0) env_.hmi = scaled(n, inch / 120);
+                if (command == 'H' && n >= 0) set_hmi(scaled(n, inch / 120));
                 else if (command == 'S') {
-                    int mode = static_cast<int>(n);
+                    int mode = whole(n);
                     if (mode == 0) env_.hmi = inch / 10;
                     else if (mode == 2) env_.hmi = 648;  // 16.67 per inch
                     else if (mode == 4) env_.hmi = inch / 12;
                 } else if (command == 'G') {
-                    int mode = static_cast<int>(n);
+                    int mode = whole(n);
                     if (mode >= 0 && mode <= 3) env_.line_termination = mode;
                 }
                 break;
@@ -495,7 +503,7 @@ private:
                 break;
             case 'f':
                 if (command == 'Y') macro_id_ = static_cast<int>(std::clamp(n, 0.0, 32767.0));
-                else if (command == 'X') macro_control(static_cast<int>(n), depth);
+                else if (command == 'X') macro_control(whole(n), depth);
                 else if (command == 'S') {
                     if (n == 0 && cursor_stack_.size() < max_cursor_stack) {
                         cursor_stack_.push_back({env_.x, env_.y});
@@ -556,7 +564,7 @@ private:
         double n = value.number;
         switch (command) {
         case 'A': {
-            int size = static_cast<int>(n);
+            int size = whole(n);
             int32_t width = 0, height = 0, offset = inch / 4;
             if (size == 1) { width = inch * 29 / 4; height = inch * 21 / 2; }   // executive
             else if (size == 2) { width = letter_width; height = letter_height; }
@@ -583,7 +591,7 @@ private:
         case 'L': env_.perforation_skip = n != 0; break;
         case 'D': {
             static const int valid[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 48};
-            int lines = static_cast<int>(n);
+            int lines = whole(n);
             if (n == 0) env_.vmi = 0;
             else if (std::find(std::begin(valid), std::end(valid), lines) != std::end(valid) && lines == n)
                 env_.vmi = inch / lines;
@@ -607,7 +615,7 @@ private:
         case 'V': env_.rule_height = scaled(std::max(n, 0.0), decipoint); break;
         case 'G': env_.pattern = static_cast<int>(std::clamp(n, 0.0, 32767.0)); break;
         case 'P': {
-            int fill = static_cast<int>(n);
+            int fill = whole(n);
             Rule rule;
             rule.x = env_.x;
             rule.y = env_.y;
@@ -628,12 +636,12 @@ private:
     void font_command(int command, double n) {
         switch (command) {
         case 'H':
-            if (n > 0 && !env_.proportional) env_.hmi = std::max<int32_t>(scaled(1.0 / n, inch), 1);
+            if (n > 0 && !env_.proportional) set_hmi(std::max<int32_t>(scaled(1.0 / n, inch), 1));
             break;
         case 'V':
             if (n > 0 && n <= 999) {
                 env_.point_size = n;
-                if (env_.proportional) env_.hmi = std::max<int32_t>(scaled(n / 2, inch / 72), 1);
+                if (env_.proportional) set_hmi(std::max<int32_t>(scaled(n / 2, inch / 72), 1));
             }
             break;
         case 'B':
@@ -641,12 +649,12 @@ private:
             else env_.attrs &= ~attr_bold;
             break;
         case 'S':
-            if (static_cast<int>(n) & 1) env_.attrs |= attr_italic;
+            if (whole(n) & 1) env_.attrs |= attr_italic;
             else env_.attrs &= ~attr_italic;
             break;
         case 'P':
             env_.proportional = n == 1;
-            if (env_.proportional) env_.hmi = std::max<int32_t>(scaled(env_.point_size / 2, inch / 72), 1);
+            if (env_.proportional) set_hmi(std::max<int32_t>(scaled(env_.point_size / 2, inch / 72), 1));
             break;
         default: break;
         }

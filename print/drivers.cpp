@@ -168,7 +168,9 @@ void load_driver()
             const uint8_t* code = driver_code(k);
             bool ended = false;
             for (int b = 0; b < manual_code_bytes; ++b) {
-                if (code[b] == 0) ended = true;
+                // Nothing past a code's terminator is read: it may be the end
+                // of the pool.
+                if (!ended && code[b] == 0) ended = true;
                 const int value = ended ? 0 : code[b];
                 settings.manual_codes[b][k] = static_cast<int16_t>(value >= 128 ? value - 256 : value);
             }

@@ -112,7 +112,7 @@ void printer_type_screen()
         if (k >= '1' && k <= '6') {
             settings.printer_type = static_cast<char>(k);
             if (settings.code_source == 'M' &&
-                ask_yes_no("Shall I reset printer codes to default values?"))
+                ask_yes_no("Shall I reset printer codes to default values?", true))
                 settings.code_source = 'D';
             load_driver();
             return;

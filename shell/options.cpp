@@ -105,7 +105,6 @@ void read_codes_line(const char* data, std::size_t length) {
             settings.manual_codes[table][i] = static_cast<int16_t>(text_value(data + at, 2));
         }
     }
-    load_printer_driver();
 }
 
 void apply_line(const char* line) {
@@ -253,6 +252,10 @@ void choose_work_file_mode() {
 void read_options(platform::dos::Stream* stream) {
     char line[line_buffer_size];
     while (read_text_line(line, sizeof line, stream)) apply_line(line);
+    // The driver is loaded once the whole file is read, so that its codes are
+    // those of the printer type the file ends with: also when the type's line
+    // comes after the code line, or the file has no code line at all.
+    load_printer_driver();
     shell.options_read_failed = stream->failed() ? 1 : 0;
     finish_stream(stream);
     choose_work_file_mode();

@@ -42,8 +42,9 @@ void set_home_directories() {
 
 }  // namespace
 
-// Every setting but the directories at its default value.
-static void default_values() {
+// Every setting but the directories at its default value; with_driver: the
+// printer driver of the default type is read too.
+static void default_values(bool with_driver) {
     settings.whole_dollars = 'N';
     settings.directory_sort = '2';
     settings.show_descriptions = 'Y';
@@ -90,17 +91,18 @@ static void default_values() {
 
     settings.code_source = 'D';
     settings.printer_type = '1';
-    load_printer_driver();
+    if (with_driver) load_printer_driver();
     settings.printer_port = '1';
 }
 
 void default_options() {
-    default_values();
+    default_values(true);
     default_paths();
 }
 
 void default_settings() {
-    default_values();
+    // The driver is read once the file has named the printer type.
+    default_values(false);
     set_text(settings.federal_directory, shell.program_directory);
     set_text(settings.federal_program_directory, shell.program_directory);
     set_home_directories();

@@ -42,7 +42,7 @@ Binding char_of(char& setting) { return {&setting, 1}; }
 
 // Points the page's entry lines, in order, at the settings; a text line
 // wider than its setting is narrowed to it. A page with fewer lines binds
-// what it has.
+// what it has; a line of another kind keeps its blank value.
 void bind_page(int page, const Binding* bindings, int count)
 {
     const FormEntry& slot = forms.form_table[0];
@@ -50,6 +50,11 @@ void bind_page(int page, const Binding* bindings, int count)
     const int lines = slot.page_first_line[page + 1] - first;
     for (int k = 0; k < count && k < lines; ++k) {
         LineDef& line = forms.screen_set.line_defs[first + k];
+        // A one-character setting only under a one-character line, a text
+        // only under a text line: nothing is ever written past a setting.
+        const char letter = type_letter(line.type_byte);
+        const bool fits = bindings[k].capacity > 1 ? letter == 'A' : (letter == 'B' || letter == 'Y');
+        if (!fits) continue;
         line.value = bindings[k].value;
         if (bindings[k].capacity > 1 && line.width > bindings[k].capacity - 1)
             line.width = static_cast<uint8_t>(bindings[k].capacity - 1);

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int dots_per_column = 30;  // 300 dpi at 10 characters per inch
 constexpr int dots_per_row = 50;     // 6 lines per inch
-constexpr int laser_shift = 2;
 
 std::string esc(const std::string& s) { return "\x1B" + s; }
 std::string num(int v) { return std::to_string(v); }

@@ -11,9 +11,6 @@ namespace re91c {
 
 namespace {
 
-constexpr int sheet_rows = 60;     // a laser page holds 60 lines at 6 lpi
-constexpr int laser_shift = 2;     // laser mode prints data two columns left
-
 struct NamedField {
     const char* name;
     int min_span;  // columns its text needs

@@ -169,6 +169,8 @@ struct DriverSource {
 
 constexpr int driver_codes = 15;
 constexpr int driver_pool_size = 200;
+constexpr int sheet_rows = 60;   // a laser page holds 60 lines at 6 lines per inch
+constexpr int laser_shift = 2;   // laser mode prints data two columns left of the other modes
 
 bool read_driver(const std::string& path, DriverSource& out);
 std::string driver_file(const DriverSource& d);

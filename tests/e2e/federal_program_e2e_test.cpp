@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 
@@ -30,14 +32,20 @@ TEST(FederalProgramE2E, EnterHandsOverToTheFederalProgram)
     const std::string stub = session.drive_c() + "/fed91.exe";
     std::filesystem::copy_file(RE91_FEDERAL_STUB, stub);
     make_executable(stub);
+    // Ignored here, and so in the program; the federal program starts with
+    // the default again.
+    struct sigaction ignore {}, kept {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &kept);
     RunResult run = session.run("6<dump><Enter>");
+    ::sigaction(SIGPIPE, &kept, nullptr);
     // The stub's own exit status: this program was replaced by it.
     EXPECT_EQ(run.status, 42) << run.stderr_text;
     ASSERT_GE(run.screens.size(), 1u);
     EXPECT_TRUE(run.screens[0].contains("Federal program directory")) << run.screens[0].all();
     EXPECT_TRUE(run.screens[0].contains("C:\\")) << run.screens[0].all();
     const std::string started = session.read_file("STARTED.TXT");
-    EXPECT_EQ(started, "argc=1\nargv0=C:\\FED91.EXE\noptions=yes\n");
+    EXPECT_EQ(started, "argc=1\nargv0=C:\\FED91.EXE\noptions=yes\nsigpipe=default\n");
     // The options file was complete when the federal program started.
     EXPECT_NE(session.read_file("RE91.OPT").find("XC:\\"), std::string::npos);
     // No farewell and the work file is left as it was: there was none.

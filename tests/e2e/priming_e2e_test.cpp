@@ -52,11 +52,10 @@ TEST(PrimingE2E, F3ListsFederalReturnsAndPrimes)
     const e2e::Screen& primed = run.screens[2];
     EXPECT_TRUE(primed.contains("ANNA B")) << primed.all();
     EXPECT_TRUE(primed.contains("BELL")) << primed.all();
-    // 45,000.00 of wages, single: the tax, less the 3,000.00 withheld.
+    // 45,000.00 of wages, single: the tax, and the 3,000.00 withheld less it.
     EXPECT_EQ(primed.text(24, 4, 8), "TAX =") << primed.all();
-    EXPECT_TRUE(primed.text(24).find("BALANCE DUE") != std::string::npos ||
-                primed.text(24).find("OVERPAID") != std::string::npos)
-        << primed.text(24);
+    EXPECT_NE(primed.text(24).find("TAX =         2714.00"), std::string::npos) << primed.text(24);
+    EXPECT_NE(primed.text(24).find("OVERPAID =     286.00"), std::string::npos) << primed.text(24);
 
     // The primed return is a changed one: leaving asks first.
     EXPECT_TRUE(run.screens[3].contains("OK to quit without saving tax return?")) << run.screens[3].all();

@@ -42,6 +42,10 @@ TEST(TypedAmountsE2E, SupportingFormTakesTheAmountIntoItsInput)
          "a Federal wages", "a       40000.00", "Wages", "*     40000.00          35000.00"},
         {"wage allocation New York column", "1N<Alt-3>40000<Tab>35000<Home><F6><dump><F10><dump><Esc>Y<Esc>",
          "p Other wages", "p       35000.00", "Wages", "*     40000.00          35000.00"},
+        // The same form added from the list of all forms.
+        {"wage allocation from the list",
+         "1N<Alt-3>40000<Tab>35000<Tab><F8><Down><Down><Down><Down><Down><Enter><dump><F10><Esc><dump><Esc>Y<Esc>",
+         "p Other wages", "p       35000.00", "Wages", "*     40000.00          35000.00"},
     };
     for (const Case& c : cases) {
         e2e::Session session;
@@ -82,4 +86,10 @@ TEST(TypedAmountsE2E, TypingOnACalculatedLineNamesF9)
     ASSERT_GE(run.screens.size(), 2u);
     EXPECT_EQ(run.screens[0].text(24, 3, 51), "Calculated line: press F9 to type your own amount");
     EXPECT_TRUE(row_has(run.screens[1], "  24  ", "O        75.00")) << run.screens[1].all();
+
+    // The calculator's result is not put there either, and says so.
+    e2e::RunResult calculator = session.run("11<Alt-4><Tab><Tab><Tab><Tab>+12<Enter><F9><dump><Esc>Y<Esc>");
+    ASSERT_EQ(calculator.status, 0) << calculator.stderr_text;
+    EXPECT_EQ(calculator.screens[0].text(24, 3, 51), "Calculated line: press F9 to type your own amount");
+    EXPECT_FALSE(row_has(calculator.screens[0], "  24  ", "12.00")) << calculator.screens[0].all();
 }

@@ -118,4 +118,23 @@ TEST(VirtualPrinterE2E, DraftAndLaserJobsBecomePdfFiles) {
     }
 }
 
+// The print file a job writes with "Print to a file" is rendered from the
+// command line into the same pages the port's PDF has.
+TEST(VirtualPrinterE2E, RenderingAPrintFile) {
+    if (!have("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    e2e::Session session;
+    const std::string to_file = "<F7>2<Down><Down><Down><Down><Down>Y<Esc>3";
+    e2e::RunResult run = session.run(typed + draft + to_file + quit);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_TRUE(session.file_exists("TAX.LDT"));
+
+    const std::string ldt = session.drive_c() + "/TAX.LDT";
+    const std::string pdf = session.drive_c() + "/TAX.pdf";
+    command_output(std::string(RE91_PROGRAM) + " render '" + ldt + "' --printer-type 1 -o '" + pdf + "'");
+    auto rendered = pdf_pages(pdf);
+    expect_values_on_their_lines(rendered);
+    auto printed = pdf_pages(session.drive_c() + "/PRINTS/TAX-19920415-093000.pdf");
+    EXPECT_EQ(rendered, printed);
+}
+
 }  // namespace

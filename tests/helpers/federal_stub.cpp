@@ -1,9 +1,11 @@
 // A stand-in for the federal program in tests of the hand-off: it writes,
 // beside its own file, what it was started with (its argument 0 and the
-// number of arguments) and whether the options file was already there.
+// number of arguments), whether the options file was already there, and
+// whether it found SIGPIPE ignored.
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -18,8 +20,10 @@ int main(int argc, char** argv)
     if (options) std::fclose(options);
     std::FILE* out = std::fopen((directory + "/STARTED.TXT").c_str(), "w");
     if (!out) return 91;
-    std::fprintf(out, "argc=%d\nargv0=%s\noptions=%s\n", argc, argc > 0 ? argv[0] : "",
-                 options ? "yes" : "no");
+    struct sigaction pipe_action {};
+    ::sigaction(SIGPIPE, nullptr, &pipe_action);
+    std::fprintf(out, "argc=%d\nargv0=%s\noptions=%s\nsigpipe=%s\n", argc, argc > 0 ? argv[0] : "",
+                 options ? "yes" : "no", pipe_action.sa_handler == SIG_IGN ? "ignored" : "default");
     std::fclose(out);
     return 42;
 }

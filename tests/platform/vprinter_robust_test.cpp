@@ -71,6 +71,7 @@ TEST(VprinterRobust, Limits) {
         stream("{ESC}&p99999999999999999999X"),
         stream("{ESC}*c99999999a99999999b0P{ESC}&a-99999999R{ESC}*p99999999X"),
         stream("{ESC}&l0D{ESC}&k0H") + std::string(5000, 'x') + std::string(5000, '\n'),
+        stream("{ESC}*c1000000000000P{ESC}&k1000000000000S{ESC}&l-99999999999A{ESC}(s0.0000001H\tA\tB"),
     };
     for (const std::string& bytes : pcl_cases) check_sound(interpret(bytes, PrinterModel::laserjet));
     const std::string dot_cases[] = {

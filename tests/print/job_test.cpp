@@ -3,6 +3,7 @@
 // statements' pages, the ".LDT" print file, a missing print file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,11 @@ TEST_F(Jobs, AMissingPrintFileStopsTheJobAfterWhatPrinted) {
     EXPECT_EQ(print_return(), 27);
     close_print_output();
     EXPECT_EQ(row(24, 3, 34), "Laser Forms Software not installed");
+    // Graphic mode reads the "DOT" file of the form.
+    settings.main_form_mode = '4';
+    EXPECT_EQ(print_return(), 27);
+    close_print_output();
+    EXPECT_EQ(row(13, 26, 26), "Error with    DOTIT201.P91");
 }
 
 TEST_F(Jobs, ModesPickTheSectionByTheFormsClass) {
@@ -239,6 +245,58 @@ TEST_F(Jobs, TheEditedCopyIsCurrentAgainAfterTheJob) {
     editor_after_print(level);
     EXPECT_EQ(forms.form_table[statement_form].current_copy, first);
     EXPECT_EQ(std::string(static_cast<const char*>(forms.line_defs[lines::f07::heading].value), 5), "WAGES");
+}
+
+// A printer that takes some bytes and then fails.
+class FailingSink final : public platform::printer::Sink {
+public:
+    explicit FailingSink(std::size_t room) : room_(room) {}
+    bool ready() override { return true; }
+    bool open() override { return true; }
+    bool write(const uint8_t*, std::size_t n) override {
+        if (n > room_) return false;
+        room_ -= n;
+        return true;
+    }
+    bool close() override { return true; }
+    std::string describe() const override { return "failing"; }
+private:
+    std::size_t room_;
+};
+
+TEST_F(Jobs, AFailedWriteEndsTheJobWithAMessage) {
+    auto message = [] {
+        std::string text;
+        for (int c = 2; c < 50; ++c) text += static_cast<char>(platform::page().cells[23][c].ch);
+        return text;
+    };
+    // The port fails in the middle of the main form.
+    platform::printer::map_port(0, std::make_unique<FailingSink>(500));
+    EXPECT_EQ(print_return(), 27);
+    EXPECT_EQ(close_print_output(), 0);
+    EXPECT_EQ(message().substr(0, 17), "Printer not ready");
+    // The print file's disk fills up.
+    clear_message_line();
+    settings.print_to_file = 'Y';
+    platform::dos::set_fault_plan({platform::dos::FaultOp::write, 1, ENOSPC, true});
+    print_current_return();
+    platform::dos::clear_fault_plan();
+    EXPECT_EQ(message().substr(0, 30), "Diskette error (probably full)");
+    // The return in memory is untouched.
+    make_current(0);
+    EXPECT_EQ(std::string(static_cast<const char*>(forms.line_defs[lines::f01::first_name].value), 3), "ANN");
+    EXPECT_EQ(return_list.last_form_index, 3);
+}
+
+TEST_F(Jobs, PauseAfterEachPageWaitsForAKey) {
+    settings.pause_each_page = 'Y';
+    std::string dumps;
+    platform::set_backend(platform::make_script_backend("<dump>x<dump>y", &dumps));
+    EXPECT_EQ(pages(job()), "F1 S3 E");
+    platform::set_backend(nullptr);
+    EXPECT_NE(dumps.find("Ready to print PAGE 1 of Resident Income Tax Return"), std::string::npos);
+    EXPECT_NE(dumps.find("Strike any when when ready..."), std::string::npos);
+    EXPECT_NE(dumps.find("Ready to print PAGE 1 of Estimated"), std::string::npos);
 }
 
 TEST_F(Jobs, WithoutStatementsNoStatementPage) {

@@ -53,8 +53,8 @@ TEST_F(PrintE2E, ThePrintOptionsSendTheJobToThePrintFile) {
 }
 
 TEST_F(PrintE2E, APrinterThatIsNotReadyIsReportedAndEscCancels) {
-    // LPT1 unmapped.
-    const e2e::RunResult r = session.run("11ANN<Tab><F7>3<dump><Esc><Esc>Y<Esc><Esc>", {"--printer", "LPT1="});
+    const e2e::RunResult r =
+        session.run("11ANN<Tab><F7>3<dump><Esc><Esc>Y<Esc><Esc>", {"--printer", "LPT1="});
     ASSERT_EQ(r.status, 0) << r.stderr_text;
     EXPECT_NE(r.screens[0].text(24).find("Printer not ready. Correct and press any key."),
               std::string::npos);

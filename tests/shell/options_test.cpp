@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include "platform/platform.h"
+#include "print/print.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 
@@ -402,6 +403,22 @@ TEST_F(OptionsFile, CodeLineRunsCodePositionByPositionAcrossTheTables) {
     EXPECT_EQ(settings.manual_codes[1][2], 7);
     EXPECT_EQ(settings.manual_codes[4][10], 33);
     EXPECT_EQ(settings.manual_codes[2][1], 0);
+}
+
+TEST_F(OptionsFile, TheDriverLoadedIsThatOfThePrinterTypeTheFileEndsWith) {
+    // The driver is loaded once the file is read, whatever the order of the
+    // code line and the printer type's line, and also without a code line.
+    write_host("NYTAX/EPSON9.DRV", "A=\"epson\"\n");
+    write_host("NYTAX/IBM9.DRV", "A=\"ibm\"\n");
+    const std::string codes = "VD" + blanks(110) + "\n";
+    for (const std::string& text : {codes + "S31\n", "S31\n" + codes, std::string("S31\n")}) {
+        SCOPED_TRACE(text);
+        default_options();
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(driver_code(0))), "epson");
+        read_text(text);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(driver_code(0))), "ibm");
+        EXPECT_EQ(settings.manual_codes[0][0], 'i');
+    }
 }
 
 // ------------------------------------------------------------ file writes

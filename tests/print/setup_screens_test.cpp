@@ -1,0 +1,119 @@
+// The print menu and its setup screens driven by keys: the printer type,
+// the control codes set by hand (kept or dropped), an HP printer's codes,
+// the port, the set-up string and the print options.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "forms/forms.h"
+#include "print_fixture.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+namespace print_test {
+namespace {
+
+class SetupScreens : public PrintFixture {
+protected:
+    std::string dumps;
+    int menu(const std::string& keys) {
+        dumps.clear();
+        std::string error;
+        auto backend = platform::make_script_backend(keys, &dumps, &error);
+        EXPECT_TRUE(backend) << error;
+        platform::set_backend(std::move(backend));
+        int result = -1;
+        try {
+            result = print_menu();
+        } catch (const platform::KeysExhausted&) {
+            ADD_FAILURE() << "the keys ran out\n" << dumps;
+        }
+        platform::set_backend(nullptr);
+        return result;
+    }
+    std::string code(int k) { return reinterpret_cast<const char*>(driver_code(k)); }
+};
+
+TEST_F(SetupScreens, PrintMenuResults) {
+    settings.print_selection = '1';
+    EXPECT_EQ(menu("4"), key::f2);
+    EXPECT_EQ(settings.print_selection, '2');
+    EXPECT_EQ(menu("3"), key::f2);
+    EXPECT_EQ(settings.print_selection, '1');
+    for (const char* leave : {"<Esc>", "Q", "q", "<F10>"}) EXPECT_EQ(menu(leave), key::f10) << leave;
+    // Anything else: "Invalid value", and the menu reads again.
+    EXPECT_EQ(menu("9<dump>3"), key::f2);
+    EXPECT_NE(dumps.find("Invalid value"), std::string::npos);
+    // Back on the first program-screen file afterwards.
+    EXPECT_STREQ(forms.screen_file_name, "NYSCRN1.S91");
+}
+
+TEST_F(SetupScreens, PrinterTypeLoadsItsDriver) {
+    settings.printer_type = '1';
+    settings.code_source = 'D';
+    load_driver();
+    const std::string epson = code(0);
+    EXPECT_EQ(menu("115<dump><Esc><Esc>"), key::f10);
+    EXPECT_EQ(settings.printer_type, '5');
+    EXPECT_NE(code(0), epson);  // the HP driver's initialisation
+    EXPECT_NE(dumps.find("HP Laserjet"), std::string::npos);
+    EXPECT_NE(dumps.find("N/A"), std::string::npos);
+}
+
+TEST_F(SetupScreens, HpCodesCannotBeSetByHand) {
+    settings.printer_type = '6';
+    EXPECT_EQ(menu("12<dump><Esc><Esc>"), key::f10);
+    EXPECT_NE(dumps.find("Can't change control codes on HP printer"), std::string::npos);
+    EXPECT_EQ(settings.code_source, 'D');
+}
+
+TEST_F(SetupScreens, ControlCodesKeptOnlyOnYes) {
+    settings.printer_type = '1';
+    settings.code_source = 'D';
+    load_driver();
+    const std::string before = code(0);
+    int16_t manual[5][11];
+    std::memcpy(manual, settings.manual_codes, sizeof manual);
+    // No: every code as it was.
+    EXPECT_EQ(menu("1299<Esc>N<Esc><Esc>"), key::f10);
+    EXPECT_EQ(settings.code_source, 'D');
+    EXPECT_EQ(code(0), before);
+    EXPECT_EQ(std::memcmp(manual, settings.manual_codes, sizeof manual), 0);
+    // Yes: the codes are the ones typed.
+    EXPECT_EQ(menu("1299<Esc>Y<dump><Esc><Esc>"), key::f10);
+    EXPECT_EQ(settings.code_source, 'M');
+    EXPECT_EQ(static_cast<uint8_t>(code(0)[0]), 99);
+    EXPECT_NE(dumps.find("Manually Set"), std::string::npos);
+    // A new type asks whether to go back to the driver's codes.
+    EXPECT_EQ(menu("111Y<Esc><Esc>"), key::f10);
+    EXPECT_EQ(settings.code_source, 'D');
+    EXPECT_EQ(code(0), before);
+}
+
+TEST_F(SetupScreens, PortAndSetUpString) {
+    EXPECT_EQ(menu("133<Esc><Esc>"), key::f10);
+    EXPECT_EQ(settings.printer_port, '3');
+    EXPECT_EQ(menu("13<Esc><Esc><Esc>"), key::f10);  // Esc keeps it
+    EXPECT_EQ(settings.printer_port, '3');
+    EXPECT_EQ(menu("14\\27 E<Enter><dump><Esc><Esc>"), key::f10);
+    EXPECT_EQ(std::string(settings.setup_string, 5), "\\27 E");
+    EXPECT_NE(dumps.find("\\27 E"), std::string::npos);
+}
+
+TEST_F(SetupScreens, PrintOptionsAndTheirNumbers) {
+    std::strcpy(settings.left_margin_text, "   ");
+    std::strcpy(settings.top_offset_text, "   ");
+    // Fields 8 and 9: the margin and the offset, typed as texts.
+    EXPECT_EQ(menu("2<Tab><Tab><Tab><Tab><Tab><Tab><Tab>12<Tab>-3<Esc><dump><Esc>"), key::f10);
+    EXPECT_EQ(settings.left_margin, 12);
+    EXPECT_EQ(settings.top_offset, -3);
+    // Field 1 takes only 1 to 3.
+    EXPECT_EQ(menu("24<dump><Esc>2<Esc><dump><Esc>"), key::f10);
+    EXPECT_NE(dumps.find("Invalid value"), std::string::npos);
+    EXPECT_EQ(settings.main_form_mode, '2');
+    EXPECT_NE(dumps.find("Data Only; Substitute"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace print_test
