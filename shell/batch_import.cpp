@@ -136,7 +136,9 @@ int attach(const json& form, std::size_t i, const std::vector<int>& entry_of)
         // to a line once.
         const int attached = forms.line_links[line] & return_records::link_index_mask;
         if (attached != 0 && (forms.form_table[f].max_copies <= 1 || f == statement_form))
-            throw Refusal{parent_place + ", line " + std::to_string(line) + ": it holds a form already"};
+            throw Refusal{parent_place + ", line " + std::to_string(line) + ": it holds form " +
+                          form_name(return_list.list[attached].form) + " (entry " + std::to_string(attached) +
+                          ") already, which F6 would open"};
         int n = create_supporting_form(f, p, line);
         if (n < 0) throw Refusal{parent_place + ", line " + std::to_string(line) + ": " +
                                  last_message("the form cannot be attached")};

@@ -153,6 +153,9 @@ TEST_F(ExportImport, WhatTheKeyboardRefusesIsRefusedAndNothingIsWritten)
         // attached to it is what F6 would attach
         {"RICH.NY1", [](json& d) { d["forms"][1]["parent"]["line"] = 40; },
          "entry 1: form STATEMNT does not attach to line 40"},
+        // F6 on a line with a statement opens it rather than adding one
+        {"RICH.NY1", [](json& d) { d["forms"].push_back(d["forms"][1]); },
+         "line 23: it holds form STATEMNT (entry 1) already, which F6 would open"},
         {"SIMPLE.NY1", [](json& d) { d["forms"].push_back({{"form", 5}, {"parent", {{"entry", 0}, {"line", 23}}}}); },
          "entry 1: form NYC203 does not attach to line 23"},
         {"SIMPLE.NY1", [](json& d) { d["forms"].push_back({{"form", 2}, {"parent", {{"entry", 1}, {"line", 0}}}}); },
