@@ -209,7 +209,11 @@ TEST_F(ExportImport, WholeDollarsComeFromTheOptionsFileOrTheCommandLine)
         {"FY2YY", {}, "30,001."},  // printed in whole dollars too
         {"FY2YY", {"--whole-dollars", "no"}, "30,000.60"},
         {nullptr, {"--whole-dollars", "yes"}, "30,001."},
+        // another options file named on the command line
+        {nullptr, {"--options", "other/RE91.OPT"}, "30,001."},
     };
+    std::filesystem::create_directories(folder + "/other");
+    write("other/RE91.OPT", "FY2YY\r\n");
     for (const Case& c : cases) {
         std::ofstream(drive_c + "/RE91.OPT", std::ios::binary | std::ios::trunc)
             << (c.options_line ? std::string(c.options_line) + "\r\n" : std::string());
