@@ -251,9 +251,16 @@ struct LineInputState {
     int edit_width;                      // its width; the helpers keep it
     uint8_t insert_mode;                 // 0 overwrite (start-up), 1 insert
     uint8_t line_changed;                // the last input_line stored a value
+    // The line input_line is editing now and whether its text was changed:
+    // an end by signal keeps what is typed there too.
+    const LineDef* editing = nullptr;
+    uint8_t editing_changed = 0;
 };
 extern LineInputState input_state;
 void reset_input_state();
+// The text typed on the line being edited, not yet left, becomes its value
+// (the program is about to end and writes the return out).
+void keep_line_being_typed();
 
 // Text helpers on edit_buffer; positions count from 0.
 void fill_edit_buffer(const char* text, int width);  // blank-padded, cut at width

@@ -147,8 +147,12 @@ void on_fatal(int sig) {
 }
 
 // SIGTERM and SIGHUP: the key wait lets the program keep its work first. A
-// second one, or one without a hook, ends the process at once.
+// second one, or one without a hook, ends the process at once; but a lost
+// terminal hangs up twice (the kernel's signal and the read that ends), so
+// a SIGHUP while the program is already ending is passed over and the
+// recovery file gets written whole.
 void on_terminate(int sig) {
+    if (terminal.terminating != 0 && sig == SIGHUP) return;
     if (terminal.termination_hook == nullptr || terminal.terminating != 0) {
         on_fatal(sig);
         return;
@@ -159,6 +163,7 @@ void on_terminate(int sig) {
 
 // The program's hook, then the end the signal would have made.
 [[noreturn]] void end_by_signal(int sig) {
+    if (terminal.terminating == 0) terminal.terminating = sig;
     void (*hook)() = terminal.termination_hook;
     terminal.termination_hook = nullptr;
     if (hook != nullptr) hook();

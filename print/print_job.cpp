@@ -185,6 +185,8 @@ int print_saved_returns()
     }
     // The port's job is the whole batch.
     close_print_output();
+    // Where the virtual printer put the batch stays in sight over the menu.
+    keep_message_over_redraw();
     put_back(kept);
     return 1;
 }

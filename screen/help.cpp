@@ -40,6 +40,11 @@ constexpr int sentence_count = sizeof help_sentences / sizeof help_sentences[0];
 }  // namespace
 
 int show_help_screen() {
+    // What help covers comes back after the key: many screens redraw only
+    // their own window on return, and the screen behind must stay whole.
+    // Row 2 holds the help page's title.
+    static uint8_t covered[(last_row - 1) * platform::screen_columns * 2];
+    save_window(2, 1, last_row, platform::screen_columns, covered);
     select_form(0);
     video.current_attribute = colours.attr_blank;
     clear_window(0, first_row, 1, last_row, platform::screen_columns);
@@ -53,5 +58,7 @@ int show_help_screen() {
     }
     // Straight from the console: the clock, the indicators and a message
     // on row 24 stay as they are while help is up.
-    return read_key(false);
+    const int key = read_key(false);
+    restore_window(2, 1, last_row, platform::screen_columns, covered);
+    return key;
 }

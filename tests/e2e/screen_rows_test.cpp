@@ -85,3 +85,24 @@ TEST(ScreenRowsE2E, CopiesOfOnePersonAreToldApart)
     EXPECT_TRUE(run.screens[1].contains("Your Y-203 #1")) << run.screens[1].all();
     EXPECT_TRUE(run.screens[1].contains("Your Y-203 #2")) << run.screens[1].all();
 }
+
+TEST(ScreenRowsE2E, HelpGivesBackTheScreenItCovered)
+{
+    // Screens that draw only their own window again after help.
+    const char* const screens[] = {
+        "4",            // the setup menu
+        "41",           // directories and choices
+        "11<F2>",       // the save screen
+        "11<F7>",       // the print menu
+        "11<F7>1",      // printer setup
+        "11<F7>11",     // printer type
+        "11<F7>2",      // print options
+    };
+    for (const std::string keys : screens) {
+        e2e::Session session;
+        e2e::RunResult run = session.run(keys + "<dump><F1>x<dump>");
+        ASSERT_EQ(run.status, 3) << keys << run.stderr_text;  // the script ends on that screen
+        ASSERT_GE(run.screens.size(), 2u) << keys;
+        EXPECT_EQ(run.screens[1].all(), run.screens[0].all()) << keys;
+    }
+}

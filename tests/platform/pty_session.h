@@ -376,6 +376,14 @@ public:
         }
     }
 
+    // The terminal window closes: the master side goes, and with the
+    // test's own slave descriptor gone too the program's terminal hangs up.
+    void close_terminal() {
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+        slave_ = master_ = -1;
+    }
+
     const std::string& output() const { return output_; }
     std::string seen() const {
         return "screen so far:\n" + screen().dump() + "output so far:\n" + printable(output_);

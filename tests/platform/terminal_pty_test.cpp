@@ -308,7 +308,38 @@ TEST_F(TerminalPty, TerminationKeepsUnsavedWorkInARecoveryFile) {
         ASSERT_GT(bytes.size(), 41u);
         EXPECT_EQ(bytes.substr(16, 25), "Recovered 04/15/92 09:30 ");
         EXPECT_NE(bytes.find("JOHN"), std::string::npos);
+        // SMITH was still being typed: its line had not been left.
+        EXPECT_NE(bytes.find("SMITH"), std::string::npos);
     }
+}
+
+// A closed terminal window under a shell: the program reads the end of its
+// terminal, then gets the SIGHUP the kernel sends when the shell goes, and
+// still writes the recovery file whole.
+TEST_F(TerminalPty, ClosedTerminalKeepsUnsavedWork) {
+    PtySession session;
+    const std::string failure = session.open_pty(80, 25);
+    if (!failure.empty()) GTEST_SKIP() << "no pseudo-terminal here: " << failure;
+    ASSERT_TRUE(session.start(program_args(), true));
+    ASSERT_TRUE(session.wait_for_screen("MAIN MENU")) << session.seen();
+    ASSERT_TRUE(session.send("11JOHN\tSMITH"));
+    ASSERT_TRUE(session.wait_for_screen("SMITH")) << session.seen();
+    const pid_t job = session.foreground_group();
+    ASSERT_GT(job, 1);
+    ASSERT_NE(job, session.pid());
+    session.close_terminal();
+    int status = 0;
+    ASSERT_TRUE(session.wait_exit(status));
+    // The program is no child of ours: wait until it is gone.
+    const long long end = pty_session::now_ms() + pty_session::default_deadline_ms;
+    while (::kill(job, 0) == 0 && pty_session::process_state(job) != 'Z') {
+        ASSERT_LT(pty_session::now_ms(), end) << "the program did not end";
+        struct timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    EXPECT_TRUE(std::filesystem::exists(drive / "RECOVER1.NY1"));
+    EXPECT_FALSE(std::filesystem::exists(drive / "RECOVER1.$$$"));
+    EXPECT_FALSE(std::filesystem::exists(drive / "TEMP!.S91"));
 }
 
 // In a window larger than the page the page stands in the middle: its

@@ -8,6 +8,13 @@
 #include "screen/screen.h"
 
 int KeyQueueBackend::read_key_byte(const platform::VideoPage&) {
+    // A blocking read with nothing queued: the next scripted action may
+    // bring the key, as a key typed while the program waits would.
+    while (bytes.empty() && !on_idle.empty()) {
+        auto action = on_idle.front();
+        on_idle.pop_front();
+        action(*this);
+    }
     if (bytes.empty()) throw KeysRanOut();
     const int b = bytes.front();
     bytes.pop_front();

@@ -163,34 +163,45 @@ TEST_F(Messages, HelpListsTheActiveKeysAndLeavesRow24) {
     keys.fkey_labels[9] = 11;
     keys.fkey_labels[10] = 12;
     video.current_attribute = 0x4E;
-    for (int r = 3; r <= 23; ++r) put_char_repeat(r, 1, '#', 80);
+    for (int r = 2; r <= 23; ++r) put_char_repeat(r, 1, '#', 80);
     show_message(2);
     put_text(1, 66, "clock");
     backend_->bells = 0;
-    queue_scan(*backend_, 133);
+    // The screen while help waits for its key.
+    backend_->on_idle.push_back([](KeyQueueBackend& backend) {
+        EXPECT_EQ(screen_text(11, 17, 44), "Answer 'YES' to the question");
+        EXPECT_EQ(screen_text(12, 17, 43), "Answer 'NO' to the question");
+        EXPECT_EQ(screen_attr(11, 17), colours.attr_screen_text);
+        for (int r = 3; r <= 10; ++r) EXPECT_EQ(screen_text(r, 1, 80), std::string(80, ' ')) << r;
+        EXPECT_EQ(screen_text(2, 30, 42), "FUNCTION KEYS");
+        EXPECT_EQ(screen_text(23, 1, 3), "###");
+        EXPECT_EQ(screen_text(24, 3, 15), "Invalid value");
+        queue_scan(backend, 133);
+    });
 
     EXPECT_EQ(show_help_screen(), 122 + 133);  // read straight, F11 included
-    EXPECT_EQ(screen_text(11, 17, 44), "Answer 'YES' to the question");
-    EXPECT_EQ(screen_text(12, 17, 43), "Answer 'NO' to the question");
-    EXPECT_EQ(screen_attr(11, 17), colours.attr_screen_text);
-    for (int r = 3; r <= 10; ++r) EXPECT_EQ(screen_text(r, 1, 80), std::string(80, ' ')) << r;
-    EXPECT_EQ(screen_text(2, 30, 42), "FUNCTION KEYS");
-    EXPECT_EQ(screen_text(23, 1, 3), "###");
-    EXPECT_EQ(screen_text(24, 3, 15), "Invalid value");
     EXPECT_EQ(message_showing, 1);
     EXPECT_EQ(screen_text(1, 66, 70), "clock");  // no clock update while help is up
     EXPECT_EQ(backend_->idles, 0);
+    // The screen it came from is back whole.
+    for (int r = 2; r <= 23; ++r) {
+        EXPECT_EQ(screen_text(r, 1, 80), std::string(80, '#')) << r;
+        EXPECT_EQ(screen_attr(r, 40), 0x4E) << r;
+    }
+    EXPECT_EQ(screen_text(24, 3, 15), "Invalid value");
 }
 
 TEST_F(Messages, HelpSentencesFollowTheLabels) {
     clear_screen_keys();
     for (int i = 1; i <= 10; ++i) keys.fkey_labels[i] = static_cast<int16_t>(i + 12);
-    queue_keys(*backend_, {key::esc});
+    backend_->on_idle.push_back([](KeyQueueBackend& backend) {
+        for (int i = 1; i <= 10; ++i) {
+            const char* sentence = help_sentences[i + 12];
+            EXPECT_EQ(screen_text(i + 2, 17, 16 + static_cast<int>(std::strlen(sentence))), sentence);
+        }
+        queue_keys(backend, {key::esc});
+    });
     EXPECT_EQ(show_help_screen(), key::esc);
-    for (int i = 1; i <= 10; ++i) {
-        const char* sentence = help_sentences[i + 12];
-        EXPECT_EQ(screen_text(i + 2, 17, 16 + static_cast<int>(std::strlen(sentence))), sentence);
-    }
     EXPECT_STREQ(help_sentences[23], "View the highlighted form");
 }
 
