@@ -101,13 +101,30 @@ void show_text_message(const char* text) {
     put_text(message_row, message_column, shown);
     message_showing = 1;
     messages.last_shown = -1;
+    copy_bounded(messages.last_text, shown, static_cast<int>(sizeof messages.last_text) - 1);
 }
 
 void set_message_line_filler(void (*filler)()) { messages.line_filler = filler; }
 
-void keep_message_over_redraw() { messages.kept = message_showing ? messages.last_shown : -1; }
+void keep_message_over_redraw() {
+    messages.kept = message_showing ? messages.last_shown : -1;
+    // A text of its own (where a print job went) is kept as well.
+    messages.kept_text[0] = '\0';
+    if (message_showing && messages.last_shown < 0)
+        copy_bounded(messages.kept_text, messages.last_text, static_cast<int>(sizeof messages.kept_text) - 1);
+}
 
 void show_kept_message() {
+    if (messages.kept_text[0] != '\0') {
+        video.current_attribute = colours.attr_blank;
+        clear_window(0, message_row, 1, message_row, message_last_column);
+        video.current_attribute = colours.attr_message;
+        put_text(message_row, message_column, messages.kept_text);
+        messages.kept_text[0] = '\0';
+        messages.kept = -1;
+        message_showing = 1;
+        return;
+    }
     const int index = messages.kept;
     messages.kept = -1;
     if (index < 0 || index >= message_count || message_table[index][0] == '\0') return;
