@@ -93,6 +93,7 @@ void BM_PrimeNewResidentReturn(benchmark::State& state)
         benchmark::DoNotOptimize(main_money(mv::total_tax));
     }
     state.counters["records"] = line_records;
+    state.counters["forms"] = return_list.last_form_index + 1;
 }
 BENCHMARK(BM_PrimeNewResidentReturn)->Unit(benchmark::kMillisecond);
 

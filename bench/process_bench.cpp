@@ -5,7 +5,9 @@
 // program and its runtime is counted too.
 //
 // RE91_BENCH_PROGRAM names another build of the program to time instead of
-// this one (to compare two builds on the same return).
+// this one (to compare two builds on the same return); RE91_BENCH_FOLDER a
+// folder for the runs' files other than /tmp (/dev/shm leaves the disk's
+// flush latency out of the figures).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -42,8 +44,9 @@ const fs::path& process_folder()
 {
     static fs::path folder;
     if (folder.empty()) {
-        char pattern[] = "/tmp/re91-process-XXXXXX";
-        folder = mkdtemp(pattern);
+        const char* base = std::getenv("RE91_BENCH_FOLDER");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/re91-process-XXXXXX";
+        folder = mkdtemp(pattern.data());
     }
     return folder;
 }

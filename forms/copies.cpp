@@ -128,13 +128,16 @@ int save_copy(int k)
     if (appending) {
         // The drive is asked again once what it last said, less what the
         // file has grown since, no longer clears the limit.
-        if (!room.known || room.drive_free < work_file_free_limit) {
+        const bool same_file = std::strncmp(room.name, shell.work_file_name, sizeof room.name) == 0;
+        if (!room.known || !same_file || room.drive_free < work_file_free_limit) {
             room.known = false;
             room.drive_free = disk_free(shell.work_file_name[0]);
             if (room.drive_free < work_file_free_limit) return work_file_failed(handle);
             room.end = platform::dos::file_size(handle);
             if (room.end < 0) return work_file_failed(handle);
-            room.known = true;
+            std::strncpy(room.name, shell.work_file_name, sizeof room.name - 1);
+            room.name[sizeof room.name - 1] = 0;
+            room.known = std::strlen(shell.work_file_name) < sizeof room.name;
         }
         position = room.end;
         if (position > INT32_MAX) return work_file_failed(handle);

@@ -12,6 +12,8 @@ void reset_input_state()
     std::memset(input_state.edit_buffer, 0, sizeof input_state.edit_buffer);
     input_state.edit_width = 0;
     input_state.insert_mode = 0;
+    input_state.editing = nullptr;
+    input_state.editing_changed = 0;
 }
 
 static char* buffer() { return input_state.edit_buffer; }

@@ -119,9 +119,11 @@ struct FormsState {
         uint8_t bytes[work_area_size + max_table_records + 1];
     } work_images[form_count];
     // The work file's end and its drive's free bytes, as last asked and
-    // less this program's own appends since; not known until first asked.
+    // less this program's own appends since; not known until first asked,
+    // and asked again when the work file has another name (it was moved).
     struct WorkFileRoom {
         bool known;
+        char name[80];
         long end;
         long drive_free;
     } work_file_room;
@@ -249,9 +251,16 @@ struct LineInputState {
     int edit_width;                      // its width; the helpers keep it
     uint8_t insert_mode;                 // 0 overwrite (start-up), 1 insert
     uint8_t line_changed;                // the last input_line stored a value
+    // The line input_line is editing now and whether its text was changed:
+    // an end by signal keeps what is typed there too.
+    const LineDef* editing = nullptr;
+    uint8_t editing_changed = 0;
 };
 extern LineInputState input_state;
 void reset_input_state();
+// The text typed on the line being edited, not yet left, becomes its value
+// (the program is about to end and writes the return out).
+void keep_line_being_typed();
 
 // Text helpers on edit_buffer; positions count from 0.
 void fill_edit_buffer(const char* text, int width);  // blank-padded, cut at width

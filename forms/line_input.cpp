@@ -121,6 +121,15 @@ void refuse_calculated_line()
     show_text_message("Calculated line: press F9 to type your own amount");
 }
 
+void keep_line_being_typed()
+{
+    const LineDef* line = input_state.editing;
+    if (line == nullptr || !input_state.editing_changed) return;
+    input_state.editing = nullptr;
+    shell.return_saved = 0;
+    store_value(*line);
+}
+
 int type_line_text(int line_index, const char* text)
 {
     const LineDef& line = forms.line_defs[line_index];
@@ -170,6 +179,8 @@ int input_line(int line_index)
     int position = 0;
     bool modified = false;
     int result = 0;
+    input_state.editing = &line;
+    input_state.editing_changed = 0;
     for (;;) {
         if (width != 0) {
             draw_field(line, line_bright(line) ? colours.attr_selection : colours.attr_key_label);
@@ -204,6 +215,7 @@ int input_line(int line_index)
             if (input_state.insert_mode == 1) insert_char(c, position);
             else input_state.edit_buffer[position] = c;
             modified = true;
+            input_state.editing_changed = 1;
             if (position == width - 1 && settings.auto_advance == 'Y') {
                 result = key::tab;
                 break;
@@ -223,8 +235,10 @@ int input_line(int line_index)
         default: platform::bell(); continue;
         }
         modified = true;
+        input_state.editing_changed = 1;
     }
 
+    input_state.editing = nullptr;
     input_state.line_changed = modified ? 1 : 0;
     if (modified) {
         shell.return_saved = 0;

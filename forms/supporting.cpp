@@ -1,8 +1,10 @@
 // Supporting forms: the table of which form attaches where, opening the
 // supporting form of a line (F6), creating a new copy attached to a line,
 // and adding a form together with its missing parents.
+#include <algorithm>
 #include <cstring>
 
+#include "calc/calc.h"
 #include "forms/forms.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -36,12 +38,32 @@ const AmountCarry amount_carries[] = {
     {13, 11, 30, 14},
 };
 constexpr int max_carried = 4;
+constexpr int statement_title_line = 2;
+constexpr int title_size = 21;
 
 struct CarriedAmounts {
     int count = 0;
     int child_line[max_carried] = {};
     int32_t amount[max_carried] = {};
+    // A statement also takes the description typed beside its line as its
+    // title (the return shows "See Statement" there once it is attached).
+    char title[title_size] = "";
 };
+
+// The text typed in the description field on the line's row, before it.
+void description_beside(int line, char* out, int size)
+{
+    out[0] = 0;
+    const LineDef& amount_def = forms.line_defs[line];
+    for (int k = line - 1; k >= 0; --k) {
+        const LineDef& def = forms.line_defs[k];
+        if (def.row != amount_def.row) return;
+        if (type_letter(def.type_byte) != 'A' || !def.value || line_protected(def)) continue;
+        copy_bounded(out, static_cast<const char*>(def.value), std::min<int>(size - 1, def.width));
+        trim_trailing_blanks(out);
+        return;
+    }
+}
 
 // A typed amount of a line of the current tables; 0 for other lines.
 int32_t typed_amount(int line)
@@ -81,6 +103,7 @@ bool take_typed_amounts(int c, int parent_form, int line1, int line2, CarriedAmo
     };
     note(line1);
     if (line2 != line1) note(line2);
+    if (c == statement_form && carried.count > 0) description_beside(line1, carried.title, title_size);
     for (const AmountCarry& carry : amount_carries)
         if (carry.child == c && carry.parent == parent_form && carry.parent_line != line1 &&
             carry.parent_line != line2)
@@ -104,6 +127,7 @@ void put_carried_amounts(int c, int n, int k, const CarriedAmounts& carried)
         const LineDef& def = forms.line_defs[carried.child_line[i]];
         if (def.value) std::memcpy(def.value, &carried.amount[i], sizeof carried.amount[i]);
     }
+    if (carried.title[0] != 0) set_text(c, statement_title_line, carried.title);
     activate_form(parent_form);
     select_copy(parent_form, k);
 }

@@ -138,6 +138,9 @@ public:
         if (overflow_) return false;
         PrinterModel model = model_known_ ? model_ : guess_model(job);
         Document document = interpret(job, model);
+        // A job that printed nothing (no form selected) ejects no paper:
+        // there is no file to make and nothing to tell.
+        if (document.pages.empty()) return true;
         std::string folder = target_folder(false);
         std::string error;
         std::string temporary = write_temporary(document, folder, error);

@@ -10,7 +10,8 @@ namespace platform::vprinter {
 
 // "pdf:" (the default folder), "pdf:FOLDER/" (an existing folder, or a text
 // ending in "/": each job its own new file there) or "pdf:FILE.pdf" (each
-// job replaces that file). nullptr with the reason when the text is unusable.
+// job replaces that file). A job that ejects no sheet makes no file.
+// nullptr with the reason when the text is unusable.
 std::unique_ptr<printer::Sink> make_pdf_sink(const std::string& text, std::string& error);
 
 }  // namespace platform::vprinter

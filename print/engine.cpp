@@ -159,9 +159,11 @@ void page_start(char p)
     show_at(11, 40, page_char);
     show_at(11, 42, "of ");
     show_at(11, 45, printed_title());
-    // A named field may have made another form current on an earlier page;
-    // the printed form's lines are the active ones again.
-    if (s.printing_form > 0 && forms.current_form != s.printing_form) select_form(s.printing_form);
+    // A named field may have made another form current on an earlier page
+    // (its definition too): the printed form's lines are the active ones again.
+    if (s.printing_form > 0 && (forms.current_form != s.printing_form ||
+                                forms.resident_form != s.printing_form))
+        activate_form(s.printing_form);
     if (on_paper())
         for (int i = 0; i < s.printer_setup_length; ++i) send_print_byte(s.printer_setup_bytes[i]);
     if (s.section == '2' && settings.top_offset < 0)

@@ -188,9 +188,8 @@ int print_saved_returns()
     }
     // The port's job is the whole batch.
     close_print_output();
-    put_back(kept);
-    // The main menu is drawn again: where the job went, or why it failed,
-    // stays on its message line.
+    // Where the virtual printer put the batch stays in sight over the menu.
     keep_message_over_redraw();
+    put_back(kept);
     return 1;
 }

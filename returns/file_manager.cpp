@@ -215,6 +215,17 @@ int copy_returns()
             k = -1;
             continue;
         }
+        // A return of the same name there is the user's: replaced only when
+        // the user says so.
+        if (platform::dos::file_exists(destination)) {
+            char question[2 * path_size];
+            std::snprintf(question, sizeof question, "Replace %s.NY1 in %s?", name, directory);
+            uint8_t under[sizeof manager.saved_rows];
+            save_window(saved_top, 1, saved_bottom, platform::screen_columns, under);
+            const int replace = ask_yes_no(question, true);
+            restore_window(saved_top, 1, saved_bottom, platform::screen_columns, under);
+            if (!replace) continue;
+        }
         int from = platform::dos::open_file(source, platform::dos::open_read);
         if (from < 0) {
             show_message(msg_cannot_open);

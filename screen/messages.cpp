@@ -108,25 +108,22 @@ void set_message_line_filler(void (*filler)()) { messages.line_filler = filler; 
 
 void keep_message_over_redraw() {
     messages.kept = message_showing ? messages.last_shown : -1;
-    // A text of its own (where a print job went) is kept as well.
     messages.kept_text[0] = '\0';
     if (message_showing && messages.last_shown < 0)
         copy_bounded(messages.kept_text, messages.last_text, static_cast<int>(sizeof messages.kept_text) - 1);
 }
 
 void show_kept_message() {
-    if (messages.kept_text[0] != '\0') {
-        video.current_attribute = colours.attr_blank;
-        clear_window(0, message_row, 1, message_row, message_last_column);
-        video.current_attribute = colours.attr_message;
-        put_text(message_row, message_column, messages.kept_text);
-        messages.kept_text[0] = '\0';
-        messages.kept = -1;
-        message_showing = 1;
-        return;
-    }
     const int index = messages.kept;
     messages.kept = -1;
+    if (messages.kept_text[0] != '\0') {
+        // A text of the program's own (what was just done) comes back as it was.
+        char text[sizeof messages.kept_text];
+        copy_bounded(text, messages.kept_text, static_cast<int>(sizeof text) - 1);
+        messages.kept_text[0] = '\0';
+        show_text_message(text);
+        return;
+    }
     if (index < 0 || index >= message_count || message_table[index][0] == '\0') return;
     // Shown once already with its bell: now only the text.
     video.current_attribute = colours.attr_blank;

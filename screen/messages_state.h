@@ -8,7 +8,7 @@ struct MessageState {
     char question[question_size] = "";
     int last_shown = -1;   // the table entry show_message showed last
     int kept = -1;         // an entry to show again once the next screen is drawn
-    char last_text[question_size] = "";  // what show_text_message showed last
+    char last_text[question_size] = "";  // the text show_text_message showed last
     char kept_text[question_size] = "";  // such a text to show again, as kept is
     void (*line_filler)() = nullptr;  // redraws what a cleared message covered
 };

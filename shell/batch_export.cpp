@@ -215,8 +215,9 @@ int export_command(const Common& common)
 {
     namespace fs = std::filesystem;
     const bool csv = common.format == "csv";
-    const bool to_folder = !common.output.empty() && common.files.size() > 1;
     std::error_code failed;
+    const bool to_folder = !common.output.empty() &&
+                           (common.files.size() > 1 || fs::is_directory(common.output, failed));
     if (to_folder && !fs::is_directory(common.output, failed)) {
         std::fprintf(stderr, "re91 export: %s: with several files -o names a folder\n",
                      common.output.c_str());

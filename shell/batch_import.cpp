@@ -136,7 +136,9 @@ int attach(const json& form, std::size_t i, const std::vector<int>& entry_of)
         // to a line once.
         const int attached = forms.line_links[line] & return_records::link_index_mask;
         if (attached != 0 && (forms.form_table[f].max_copies <= 1 || f == statement_form))
-            throw Refusal{parent_place + ", line " + std::to_string(line) + ": it holds a form already"};
+            throw Refusal{parent_place + ", line " + std::to_string(line) + ": it holds form " +
+                          form_name(return_list.list[attached].form) + " (entry " + std::to_string(attached) +
+                          ") already, which F6 would open"};
         int n = create_supporting_form(f, p, line);
         if (n < 0) throw Refusal{parent_place + ", line " + std::to_string(line) + ": " +
                                  last_message("the form cannot be attached")};
@@ -213,10 +215,16 @@ std::string import_target(const Common& common, const std::string& file)
     return (p.parent_path() / (p.stem().string() + ".NY1")).string();
 }
 
+// No return's JSON comes near this: 100 forms of 255 lines each.
+constexpr std::uintmax_t max_json_size = 64u << 20;
+
 std::string read_host_file(const std::string& path, bool& ok)
 {
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(path, failed);
     std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
+    ok = static_cast<bool>(in) && !failed && size <= max_json_size;
+    if (!ok) return std::string();
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -245,7 +253,7 @@ FileResult import_file(const Common& common, const std::string& file)
     };
     bool readable = false;
     std::string text = read_host_file(file, readable);
-    if (!readable) return fail("cannot be read");
+    if (!readable) return fail("cannot be read, or is larger than any return");
     json doc;
     try {
         doc = json::parse(text);

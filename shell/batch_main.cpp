@@ -67,9 +67,11 @@ const CommandInfo commands[] = {
     {"print", "re91 print [flags] FILE.NY1... [--printer SINK] [--mode draft|data|laser] [--copies N]",
      "Prints each return as the print menu prints it, with every form, through\n"
      "the printer port of the settings (or the .LDT print file when the\n"
-     "settings say so). SINK is what --printer LPTn=SINK takes for the\n"
-     "screens: a host file, |COMMAND or a device; {name} in it stands for the\n"
-     "return's name, so that each return gets a file of its own.\n",
+     "settings say so); LPT1 is the virtual printer (PDF files in C:\\PRINTS)\n"
+     "unless mapped otherwise. SINK is what --printer LPTn=SINK takes for the\n"
+     "screens: pdf:, pdf:DIR/, a host file, |COMMAND or a device; {name} in it\n"
+     "stands for the return's name. Each return is a job of its own, so a file\n"
+     "for several returns needs {name}.\n",
      "      --printer SINK         the sink of the settings' printer port (or LPTn=SINK)\n"
      "      --mode draft|data|laser  draft (other forms substitute), data only, or laser\n"
      "      --copies N             copies of each form, 1 to 9\n",

@@ -188,6 +188,16 @@ struct Worker {
     ::_exit(0);
 }
 
+// Closes every descriptor from 3 on but a and b.
+void close_all_but(int a, int b)
+{
+    const unsigned low = static_cast<unsigned>(a < b ? a : b);
+    const unsigned high = static_cast<unsigned>(a < b ? b : a);
+    if (low > 3) ::close_range(3, low - 1, 0);
+    if (high > low + 1) ::close_range(low + 1, high - 1, 0);
+    ::close_range(high + 1, ~0u, 0);
+}
+
 bool spawn(const Common& common, const FileWork& work, Worker& worker)
 {
     int down[2];
@@ -205,8 +215,10 @@ bool spawn(const Common& common, const FileWork& work, Worker& worker)
         return false;
     }
     if (pid == 0) {
-        ::close(down[1]);
-        ::close(up[0]);
+        // The worker keeps its own two ends and none of the other workers'
+        // pipes: a worker holding another's pipe would keep it from ever
+        // seeing the end of its files.
+        close_all_but(down[0], up[1]);
         worker_main(common, work, down[0], up[1]);
     }
     ::close(down[0]);

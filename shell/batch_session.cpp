@@ -155,8 +155,7 @@ bool start_session(const Common& common)
             std::fprintf(stderr, "re91: %s: cannot be read\n", common.options_file.c_str());
             return false;
         }
-        read_options(stream);
-        delete stream;
+        read_options(stream);  // closes and frees the stream, as at start-up
     }
     if (common.whole_dollars) settings.whole_dollars = common.whole_dollars;
 

@@ -48,6 +48,8 @@ bool return_in_memory()
 
 void recover_unsaved_return()
 {
+    // Only a tax form's line is part of the return.
+    if (forms.current_form != 0) keep_line_being_typed();
     if (shell.return_saved == 0 && return_in_memory()) {
         char directory[path_size];
         data_directory_text(directory, sizeof directory);

@@ -103,3 +103,22 @@ TEST(QuestionsE2E, MessageLineSaysWhatWasDone)
     EXPECT_TRUE(session.file_exists("COPIES/MYRET.NY1"));
     EXPECT_FALSE(session.file_exists("MYRET.NY1"));
 }
+
+TEST(QuestionsE2E, CopyOverAReturnOfTheSameNameAsksFirst)
+{
+    e2e::Session session;
+    save_with_backup(session);
+    std::filesystem::create_directories(session.drive_c() + "/COPIES");
+    session.write_file("COPIES/MYRET.NY1", "another return");
+    e2e::RunResult run = session.run("51<Enter>C:\\COPIES<Enter><dump><Enter><dump><Esc><Esc>");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_GE(run.screens.size(), 2u);
+    EXPECT_TRUE(run.screens[0].contains("Replace MYRET.NY1 in C:\\COPIES?")) << run.screens[0].all();
+    EXPECT_TRUE(run.screens[1].contains("RETURN FILE MANAGER"));
+    EXPECT_EQ(session.read_file("COPIES/MYRET.NY1"), "another return");
+
+    e2e::RunResult yes = session.run("51<Enter>C:\\COPIES<Enter>Y<dump><Esc><Esc>");
+    ASSERT_EQ(yes.status, 0) << yes.stderr_text;
+    EXPECT_EQ(session.read_file("COPIES/MYRET.NY1"), session.read_file("MYRET.NY1"));
+    EXPECT_EQ(message_of(yes.screens[0]), "1 tax return copied to C:\\COPIES");
+}

@@ -37,6 +37,9 @@ TEST(TypedAmountsE2E, SupportingFormTakesTheAmountIntoItsInput)
         // A statement: its first detail amount, and the total carried back.
         {"statement", "11<Alt-3>30000<Home><F6><dump><F10><dump><Esc>Y<Esc>", "   1.  ", "30000.00", "Wages",
          "*     30000.00"},
+        // The description typed beside the amount becomes the statement's title.
+        {"statement title", "11<Alt-3><End><Up><Up><Up>LOTTERY<Tab>5000<S-Tab><Tab><F6><dump><F10><dump><Esc>Y<Esc>",
+         "Title of statement", "LOTTERY", "16  Other income", "*      5000.00"},
         // Form 13 on the nonresident wages: both columns, into lines a and p.
         {"wage allocation federal column", "1N<Alt-3>40000<Tab>35000<Home><F6><dump><F10><dump><Esc>Y<Esc>",
          "a Federal wages", "a       40000.00", "Wages", "*     40000.00          35000.00"},

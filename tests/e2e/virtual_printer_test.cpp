@@ -118,6 +118,19 @@ TEST(VirtualPrinterE2E, DraftAndLaserJobsBecomePdfFiles) {
     }
 }
 
+// Main menu "2": a saved return printed from the pick list is named after
+// its file, and the message stays in sight over the main menu.
+TEST(VirtualPrinterE2E, SavedReturnsFromTheMainMenu) {
+    e2e::Session session;
+    ASSERT_EQ(session.run("11JOHN<Tab><F2><Tab>MYRET<Tab>Test return<Enter><Esc><Esc>").status, 0);
+    e2e::RunResult run = session.run("2+<Enter>3<dump><Esc>");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    ASSERT_FALSE(run.screens.empty());
+    EXPECT_TRUE(run.screens[0].contains("MAIN MENU"));
+    EXPECT_EQ(run.screens[0].text(24, 3, 48), "Printed to C:\\PRINTS\\MYRET-19920415-093000.pdf");
+    EXPECT_TRUE(fs::exists(fs::path(session.drive_c()) / "PRINTS" / "MYRET-19920415-093000.pdf"));
+}
+
 // The print file a job writes with "Print to a file" is rendered from the
 // command line into the same pages the port's PDF has.
 TEST(VirtualPrinterE2E, RenderingAPrintFile) {

@@ -308,6 +308,8 @@ TEST_F(TerminalPty, TerminationKeepsUnsavedWorkInARecoveryFile) {
         ASSERT_GT(bytes.size(), 41u);
         EXPECT_EQ(bytes.substr(16, 25), "Recovered 04/15/92 09:30 ");
         EXPECT_NE(bytes.find("JOHN"), std::string::npos);
+        // SMITH was still being typed: its line had not been left.
+        EXPECT_NE(bytes.find("SMITH"), std::string::npos);
     }
 }
 

@@ -102,6 +102,15 @@ TEST_F(PdfSink, FolderAndFileKinds) {
     EXPECT_FALSE(printer::open_job(0));
 }
 
+TEST_F(PdfSink, AJobThatPrintsNothingMakesNoFile) {
+    map("pdf:");
+    vprinter::set_job_details('1', "SMITH");
+    ASSERT_TRUE(job(""));
+    ASSERT_TRUE(job("\x1b@\x1b" "E"));  // codes, but no sheet
+    EXPECT_EQ(vprinter::take_job_file(), "");
+    EXPECT_TRUE(!fs::exists(root / "PRINTS") || fs::is_empty(root / "PRINTS"));
+}
+
 TEST_F(PdfSink, DefaultFolderNeedsDriveC) {
     map("pdf:");
     platform::dos::map_drive('C', "");

@@ -203,6 +203,23 @@ TEST_F(Engine, ValuesMarksAndNamedFieldsArePlacedAtTheColumn) {
     EXPECT_EQ(out, line80(first) + line80(wages));
 }
 
+TEST_F(Engine, ThePrintedFormIsCurrentAgainAtEachPage) {
+    new_return(11);
+    set_text(lines::f01::first_name, "ANN");
+    attach(13, 0, 29);
+    select_form(11);
+    activate_form(11);
+    print_state.printing_form = 11;
+    print_state.printing_entry = 0;
+    // The wage allocation's field makes form 13 current for the rest of
+    // its page; the next page reads form 11 again.
+    const std::string out = run({"//2", B::b(228), "1", B::b(227), "SCHA*", page_end, B::b(228), "2",
+                                 value(lines::f01::first_name), eol}, '2');
+    EXPECT_EQ(forms.current_form, 11);
+    const int w = forms.line_defs[lines::f01::first_name].width;
+    EXPECT_EQ(out.substr(out.size() - 82), line80("ANN" + blanks(w - 3)));
+}
+
 TEST_F(Engine, FieldsPastTheLineAreCut) {
     // A name placed at the last columns of the 199-character line.
     settings.p_mark = 'Y';

@@ -235,7 +235,7 @@ TEST_F(FileManager, CopyOverAReturnKeepsItUntilTheCopyIsWhole)
         keys({key::enter});
         backend->on_idle.push_back([&c](KeyQueueBackend& queue) {
             if (c.error != 0) platform::dos::set_fault_plan({c.op, 1, c.error, false});
-            queue_keys(queue, {'D', key::enter});
+            queue_keys(queue, {'D', key::enter, 'Y'});  // replacing it is asked first
         });
         EXPECT_EQ(copy_returns(), 1);
         platform::dos::clear_fault_plan();
@@ -245,11 +245,18 @@ TEST_F(FileManager, CopyOverAReturnKeepsItUntilTheCopyIsWhole)
         std::filesystem::permissions(drive_d / "A.NY1", std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
     }
+    // "No" (and a stray Enter) keeps the return there
+    return_file.directory_stale = 1;
+    keys({key::enter});
+    type("D");
+    keys({key::enter, key::enter});
+    EXPECT_EQ(copy_returns(), 1);
+    EXPECT_EQ(content_on_d("A.NY1"), "the old copy");
     // and without a failure the copy takes its place
     return_file.directory_stale = 1;
     keys({key::enter});
     type("D");
-    keys({key::enter});
+    keys({key::enter, 'Y'});
     EXPECT_EQ(copy_returns(), 1);
     EXPECT_EQ(content_on_d("A.NY1"), content("A.NY1"));
     EXPECT_FALSE(on_d("A.$$$"));

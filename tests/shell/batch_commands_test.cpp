@@ -1,9 +1,15 @@
 // The batch commands over a folder of returns typed through the screens,
 // one of them damaged: the others are done, the damaged one is named, the
 // exit status says so, and nothing else on disk changes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "batch_fixture.h"
@@ -198,6 +204,57 @@ TEST_F(BatchFolder, EachCommandHasItsHelp)
         EXPECT_NE(r.out.find("--jobs"), std::string::npos) << r.out;
         EXPECT_EQ(r.err, "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Standard error on a terminal: the progress line counts the files done
+// and failed, is cleared before a file's error is written, and is gone at
+// the end.
+TEST_F(BatchOnAFolder, ProgressShowsOnATerminalOnly)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave_name = ptsname(master);
+    const std::string out_path = scratch + "/progress-out.txt";
+    std::vector<std::string> argv = {RE91_PROGRAM, "show", "-j", "2", "--drive", "C=" + drive_c};
+    argv.insert(argv.end(), files.begin(), files.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        int slave = open(slave_name.c_str(), O_RDWR);
+        if (slave < 0 || chdir(folder.c_str()) != 0) _exit(127);
+        dup2(slave, 2);
+        if (!freopen(out_path.c_str(), "w", stdout)) _exit(127);
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(raw[0], raw.data());
+        _exit(127);
+    }
+    std::string seen;
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 30000) <= 0) break;  // a guard against a hang, not a measure
+        char buffer[4096];
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // the terminal's other side closed with the program
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(seen.find("\r6 of 6 files done, 1 failed"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\r\033[KDAMAGED.NY1: Error loading tax return\r\n"), std::string::npos) << seen;
+    EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K") << "the progress line is cleared at the end";
+    std::ifstream out(out_path);
+    std::stringstream text;
+    text << out.rdbuf();
+    EXPECT_EQ(lines_of(text.str()).size(), 5u) << "the five returns' lines on standard output";
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ const TypedReturn typed[] = {
     {"JOINT",
      "11MARY<Tab>JONES<PgDn>2<Tab>N<Tab>N<PgUp><PgDn><PgDn>64000<Tab><Alt-8><Down><Down><Down><F6>"
      "<Tab>X<Tab><F10><F6><Down><Enter>2<Tab><F10>"},
+    // wages over 250,000 and the credits attachment with the resident
+    // credit and the minimum income tax attached to it in turn
+    {"CHAIN",
+     "11LEE<Tab>CHAIN<Tab><PgDn><PgDn>250000<Tab><Alt-7><Down><Down><Down><Down><Down><F6><F6>5000<Tab>"
+     "<F10><Alt-2><Down><Down><F6>1000<Tab>2000<Tab><F10><F10>"},
     // the nonresident and the short resident returns
     {"NONRES", "1NPAT<Tab>LEE<Tab><PgDn><PgDn>45000<Tab>"},
     {"SHORT", "1AKIM<Tab>PARK<Tab><PgDn><PgDn>22000<Tab>"},

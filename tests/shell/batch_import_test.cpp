@@ -153,6 +153,9 @@ TEST_F(ExportImport, WhatTheKeyboardRefusesIsRefusedAndNothingIsWritten)
         // attached to it is what F6 would attach
         {"RICH.NY1", [](json& d) { d["forms"][1]["parent"]["line"] = 40; },
          "entry 1: form STATEMNT does not attach to line 40"},
+        // F6 on a line with a statement opens it rather than adding one
+        {"RICH.NY1", [](json& d) { d["forms"].push_back(d["forms"][1]); },
+         "line 23: it holds form STATEMNT (entry 1) already, which F6 would open"},
         {"SIMPLE.NY1", [](json& d) { d["forms"].push_back({{"form", 5}, {"parent", {{"entry", 0}, {"line", 23}}}}); },
          "entry 1: form NYC203 does not attach to line 23"},
         {"SIMPLE.NY1", [](json& d) { d["forms"].push_back({{"form", 2}, {"parent", {{"entry", 1}, {"line", 0}}}}); },
@@ -206,7 +209,11 @@ TEST_F(ExportImport, WholeDollarsComeFromTheOptionsFileOrTheCommandLine)
         {"FY2YY", {}, "30,001."},  // printed in whole dollars too
         {"FY2YY", {"--whole-dollars", "no"}, "30,000.60"},
         {nullptr, {"--whole-dollars", "yes"}, "30,001."},
+        // another options file named on the command line
+        {nullptr, {"--options", "other/RE91.OPT"}, "30,001."},
     };
+    std::filesystem::create_directories(folder + "/other");
+    write("other/RE91.OPT", "FY2YY\r\n");
     for (const Case& c : cases) {
         std::ofstream(drive_c + "/RE91.OPT", std::ios::binary | std::ios::trunc)
             << (c.options_line ? std::string(c.options_line) + "\r\n" : std::string());
