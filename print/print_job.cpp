@@ -160,6 +160,9 @@ int print_saved_returns()
     const int picked = return_pick_list(count, 'P', marks);
     if (picked == key::esc || picked == key::f10 || picked == key::f3) return 1;
 
+    // The list's frame reaches row 23, below what the print menu clears.
+    video.current_attribute = colours.attr_blank;
+    clear_window(0, 3, 1, 23, platform::screen_columns);
     settings.spare_option_4 = 'N';
     if (print_menu() == key::f10) return 1;
     if (!check_printer_ready()) return 1;

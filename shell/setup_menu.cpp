@@ -24,7 +24,8 @@ constexpr int colours_page = 4;
 constexpr int print_fields_page = 5;
 constexpr int label_help = 1;
 constexpr int label_return = 4;
-constexpr int menu_top = 4, menu_left = 7, menu_bottom = 22, menu_right = 74;
+constexpr int menu_top = 3, menu_left = 1, menu_bottom = menu_top + saved_menu_rows - 1,
+              menu_right = menu_left + saved_menu_columns - 1;
 
 // A setting an entry line edits: a text of capacity bytes (terminator
 // included), or one character (capacity 1).

@@ -139,8 +139,10 @@ void show_farewell();
 
 // ------------------------------------------ setup menu and federal program
 
-constexpr int saved_menu_rows = 19;     // rows 4 to 22
-constexpr int saved_menu_columns = 68;  // columns 7 to 74
+// Everything a setup screen clears (rows 3 to 22, the whole width), so the
+// screen under the menu comes back whole, the form of Alt-S included.
+constexpr int saved_menu_rows = 20;     // rows 3 to 22
+constexpr int saved_menu_columns = 80;  // columns 1 to 80
 
 struct SetupState {
     // The setup menu's own highlighted item: 0 at start-up and whenever the

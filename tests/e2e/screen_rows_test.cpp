@@ -106,3 +106,17 @@ TEST(ScreenRowsE2E, HelpGivesBackTheScreenItCovered)
         EXPECT_EQ(run.screens[1].all(), run.screens[0].all()) << keys;
     }
 }
+
+TEST(ScreenRowsE2E, SetupMenuOverTheFormComesBackWhole)
+{
+    // Each setup screen, left with Esc, gives back the setup menu as it was
+    // over the form of Alt-S.
+    for (const std::string screen : {"1", "2", "3"}) {
+        e2e::Session session;
+        e2e::RunResult run = session.run("11JOHN<Tab><Alt-S><dump>" + screen + "<Esc><dump>");
+        ASSERT_EQ(run.status, 3) << screen << run.stderr_text;
+        ASSERT_GE(run.screens.size(), 2u) << screen;
+        for (int row = 3; row <= 22; ++row)
+            EXPECT_EQ(run.screens[1].text(row), run.screens[0].text(row)) << screen << " row " << row;
+    }
+}

@@ -98,6 +98,28 @@ TEST_F(PrintedReturn, MainMenuPrintsEveryFormInTheOrder) {
     EXPECT_NE(out.find("20,000.01"), std::string::npos);
 }
 
+// The print menu over the list of saved returns leaves nothing of the
+// list behind, and the main menu comes back whole after the job.
+TEST_F(PrintedReturn, MainMenuPrintMenuReplacesTheListWhole) {
+    const e2e::RunResult r = session.run("2<Enter><dump>3<dump><Esc>", {"--printer", sink()});
+    ASSERT_EQ(r.status, 0) << r.stderr_text;
+    ASSERT_GE(r.screens.size(), 2u);
+    EXPECT_TRUE(r.screens[0].contains("PRINT MENU"));
+    EXPECT_FALSE(r.screens[0].contains("LEE")) << r.screens[0].all();
+    for (int row = 20; row <= 23; ++row) EXPECT_EQ(r.screens[0].text(row), std::string(80, ' ')) << row;
+    EXPECT_TRUE(r.screens[1].contains("MAIN MENU"));
+    for (int row = 20; row <= 23; ++row) EXPECT_EQ(r.screens[1].text(row), std::string(80, ' ')) << row;
+}
+
+// Where the batch went stays on the main menu drawn after it.
+TEST_F(PrintedReturn, MainMenuTellsWhereTheJobWent) {
+    const e2e::RunResult r = session.run("2<Enter>3<dump><Esc>", {"--printer", "LPT1=pdf:"});
+    ASSERT_EQ(r.status, 0) << r.stderr_text;
+    EXPECT_TRUE(r.screens[0].contains("MAIN MENU"));
+    EXPECT_EQ(r.screens[0].text(24, 3, 46), "Printed to C:\\PRINTS\\LEE-19920415-093000.pdf") << r.screens[0].all();
+    EXPECT_TRUE(session.file_exists("PRINTS/LEE-19920415-093000.pdf"));
+}
+
 TEST_F(PrintedReturn, F7PrintsTheLoadedReturnToThePortOrThePrintFile) {
     const e2e::RunResult port = session.run("12<Enter><F7>3<Esc><Esc>", {"--printer", sink()});
     ASSERT_EQ(port.status, 0) << port.stderr_text;
