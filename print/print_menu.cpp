@@ -87,6 +87,8 @@ void fill_menu_texts()
     std::strcpy(t.port, "LPT1");
     t.port[3] = static_cast<char>('1' + printer_port_number());
     copy_bounded(t.setup, settings.setup_string, 20);
+    // A display field, not an entry: a blank string shows as nothing.
+    trim_trailing_blanks(t.setup);
 }
 
 // A choice read from a menu page: the digit or letter of an item, or a

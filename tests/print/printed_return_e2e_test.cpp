@@ -120,6 +120,32 @@ TEST_F(PrintedReturn, MainMenuTellsWhereTheJobWent) {
     EXPECT_TRUE(session.file_exists("PRINTS/LEE-19920415-093000.pdf"));
 }
 
+// Typed in the editor: names, wages with a statement, interest with a
+// second one, a copy of form 5 from line 66 and form 4 from line 74; F7
+// prints it, F2 saves it, and main menu "2" prints the saved file the same.
+TEST(TypedReturn, F7AndTheMainMenuPrintTheSame) {
+    e2e::Session session;
+    const std::string sink = "LPT1=" + session.drive_c() + "/OUT.PRN";
+    const e2e::RunResult typed = session.run(
+        "11ANN<Tab>LEE<Tab>123456789<Alt-3>40000<F6>WAGE DETAIL<Tab>ACME<F10>"
+        "<Tab>500<F6>BANK DETAIL<Tab>FIRST BANK<F10>"
+        "<Alt-8><Tab><Tab><Tab><F6>1<F10><Alt-9><F6><F10>"
+        "<F7>3<F2><Tab>LEE<Tab>typed<Enter><Esc><Esc>",
+        {"--printer", sink});
+    ASSERT_EQ(typed.status, 0) << typed.stderr_text;
+    ASSERT_TRUE(session.file_exists("LEE.NY1"));
+    const std::string from_editor = session.read_file("OUT.PRN");
+    EXPECT_EQ(first_pages(from_editor), "1 4 5 S");
+    EXPECT_NE(from_editor.find("LEE, ANN"), std::string::npos);
+    EXPECT_NE(from_editor.find("40,000.00"), std::string::npos);
+    EXPECT_NE(from_editor.find("ACME"), std::string::npos);
+    EXPECT_NE(from_editor.find("FIRST BANK"), std::string::npos);
+
+    const e2e::RunResult batch = session.run("2<Enter>3<Esc>", {"--printer", sink});
+    ASSERT_EQ(batch.status, 0) << batch.stderr_text;
+    EXPECT_EQ(session.read_file("OUT.PRN"), from_editor);
+}
+
 TEST_F(PrintedReturn, F7PrintsTheLoadedReturnToThePortOrThePrintFile) {
     const e2e::RunResult port = session.run("12<Enter><F7>3<Esc><Esc>", {"--printer", sink()});
     ASSERT_EQ(port.status, 0) << port.stderr_text;
