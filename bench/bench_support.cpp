@@ -18,8 +18,10 @@ QueueBackend* install_queue_backend()
 {
     static std::string scratch;
     if (scratch.empty()) {
-        char pattern[] = "/tmp/re91-bench-XXXXXX";
-        scratch = mkdtemp(pattern);
+        // RE91_BENCH_FOLDER puts drive C: elsewhere (/dev/shm: no flush latency).
+        const char* base = std::getenv("RE91_BENCH_FOLDER");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/re91-bench-XXXXXX";
+        scratch = mkdtemp(pattern.data());
     }
     auto backend = std::make_unique<QueueBackend>();
     QueueBackend* raw = backend.get();

@@ -316,6 +316,10 @@ void copy_form_page(Reader& r, const std::vector<std::string>& t) {
         error(r, "expected: form PAGE [rows FIRST-LAST] [at ROW] [shift COLUMNS]");
         return;
     }
+    if (!r.form) {
+        error(r, "the source must begin with 'print FORM'");
+        return;
+    }
     const PageDef* p = nullptr;
     for (const PageDef& pd : r.form->pages)
         if (pd.number == page) p = &pd;

@@ -31,6 +31,7 @@ const std::string head = "print 15\nimage T\nsheet 1\n";
 TEST(PrintSourceRefusals, EachNamesItsSourceLine) {
     const std::vector<Refusal> cases = {
         {"no print directive", "sheet 1\n", 1, "must begin with 'print FORM'"},
+        {"form page copied before the print directive", "sheet 1\nform 2\n", 2, "must begin with 'print FORM'"},
         {"form number outside", "print 19\n", 1, "expected: print FORM"},
         {"form without a source", "print 18\nimage T\nsheet 1\n", 1, "no form source defines form 18"},
         {"no sheets", "print 15\nimage T\n", 2, "no sheets"},
