@@ -41,6 +41,10 @@ bool key_waiting() {
     return b != nullptr && b->key_waiting(page());
 }
 
+void show_frame() {
+    if (Backend* b = backend()) b->show(page());
+}
+
 bool key_waiting_while_busy() {
     Backend* b = backend();
     return b != nullptr && b->key_waiting_while_busy(page());

@@ -48,6 +48,9 @@ bool key_waiting();   // is a key byte waiting? (shows the frame; never blocks)
 // "<Esc-job>" tokens; every other key waits for the program's next wait.
 bool key_waiting_while_busy();
 int read_key_byte();  // the next key byte; blocks until there is one
+// Brings the terminal up to date with the page before a wait that reads no
+// keys (a printer command finishing its job); headless it does nothing.
+void show_frame();
 void idle();          // the program has nothing to do until a key comes
 uint16_t shift_flags();  // BIOS shift flags (bit 5 Num Lock, bit 6 Caps Lock); 0 where unknown
 void bell();
@@ -63,6 +66,7 @@ public:
     virtual bool key_waiting_while_busy(const VideoPage& page) { return key_waiting(page); }
     virtual int read_key_byte(const VideoPage& page) = 0;
     virtual void idle(const VideoPage& page) = 0;
+    virtual void show(const VideoPage& /*page*/) {}
     virtual uint16_t shift_flags() = 0;
     virtual void bell() = 0;
     // The program is ending: status 0 normal exit (the page shows the

@@ -262,6 +262,8 @@ public:
         return queue_.pop();
     }
 
+    void show(const VideoPage& page) override { present(page); }
+
     void idle(const VideoPage& page) override {
         service();
         present(page);

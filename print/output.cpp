@@ -108,6 +108,9 @@ int close_print_output()
         if (!platform::dos::close_file(s.output_handle)) fail_output(msg_disk_full);
         s.output_handle = -1;
     } else if (s.output == PrintOutput::port) {
+        // A command or the virtual printer may take a while over the end of
+        // the job: the job's screen shows meanwhile, not the menu before it.
+        platform::show_frame();
         if (!platform::printer::close_job(s.output_port)) fail_output(msg_printer_not_ready);
         // Where the virtual printer put the job: one line the user can read.
         const std::string file = platform::vprinter::take_job_file();

@@ -342,6 +342,34 @@ TEST_F(TerminalPty, ClosedTerminalKeepsUnsavedWork) {
     EXPECT_FALSE(std::filesystem::exists(drive / "TEMP!.S91"));
 }
 
+// A printer command that takes its time over the end of the job: the job's
+// screen is on the terminal meanwhile, not the print menu it started from.
+TEST_F(TerminalPty, PrintJobScreenShowsWhileTheCommandFinishes) {
+    const std::string failure = pty.open_pty(80, 25);
+    if (!failure.empty()) GTEST_SKIP() << "no pseudo-terminal here: " << failure;
+    std::vector<std::string> args = program_args();
+    args.push_back("--printer");
+    args.push_back("LPT1=|sleep 1; cat >/dev/null");
+    ASSERT_TRUE(pty.start(args));
+    ASSERT_TRUE(wait_for_menu());
+    ASSERT_TRUE(pty.send("11JOHN\t"));
+    ASSERT_TRUE(pty.wait_for_screen("Resident Income Tax Return")) << pty.seen();
+    ASSERT_TRUE(pty.send("\x1b[18~"));  // F7
+    ASSERT_TRUE(pty.wait_for_screen("PRINT MENU")) << pty.seen();
+    ASSERT_TRUE(pty.send("3"));
+    const std::size_t job_at = pty.output().size();
+    EXPECT_NE(pty.wait_for("Working on file:", job_at), std::string::npos) << pty.seen();
+    // Back on the form once the command is done.
+    ASSERT_TRUE(pty.wait_for_screen("F7Print")) << pty.seen();
+    ASSERT_TRUE(pty.send("\x1b"));
+    ASSERT_TRUE(pty.wait_for_screen("OK to quit")) << pty.seen();
+    ASSERT_TRUE(pty.send("Y"));
+    ASSERT_TRUE(wait_for_menu());
+    ASSERT_TRUE(pty.send("\x1b"));
+    int status = 0;
+    ASSERT_TRUE(pty.wait_exit(status)) << pty.seen();
+}
+
 // In a window larger than the page the page stands in the middle: its
 // first cell is drawn at row 3, column 11 of a 100 x 30 window.
 TEST_F(TerminalPty, LargerWindowCentresThePage) {
