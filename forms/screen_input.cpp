@@ -85,6 +85,40 @@ int check_colour(const LineDef& line)
     return number <= 15 ? 1 : refuse(msg_invalid_value);
 }
 
+// A number of up to three places typed as text: blanks and "_" around
+// the digits, a minus in front when the number may be negative.
+bool is_number_text(const LineDef& line, bool may_be_negative)
+{
+    const char* value = static_cast<const char*>(line.value);
+    if (!value) return true;
+    int k = 0;
+    const int end = static_cast<int>(strnlen(value, line.width));
+    while (k < end && (value[k] == ' ' || value[k] == '_')) ++k;
+    if (k < end && value[k] == '-' && may_be_negative) ++k;
+    const int digits_from = k;
+    while (k < end && value[k] >= '0' && value[k] <= '9') ++k;
+    const bool signed_without_digits = k == digits_from && digits_from > 0 && value[k - 1] == '-';
+    while (k < end && (value[k] == ' ' || value[k] == '_')) ++k;
+    return k == end && !signed_without_digits;
+}
+
+// The ten print options, each held to its own values: the two print
+// modes, the yes/no answers, a number of copies, the margin and the offset.
+int check_print_option(const LineDef& line, int field)
+{
+    const char c = first_char(line);
+    bool ok = true;
+    switch (field) {
+    case 0:
+    case 1: ok = c >= '1' && c <= '3'; break;
+    case 3: ok = c >= '1' && c <= '9'; break;  // no copies at all prints nothing
+    case 7: ok = is_number_text(line, false); break;
+    case 8: ok = is_number_text(line, true); break;
+    default: ok = c == 'Y' || c == 'N'; break;
+    }
+    return ok ? 1 : refuse(msg_invalid_value);
+}
+
 }  // namespace
 
 int check_screen_field(int line_index, int page)
@@ -100,10 +134,8 @@ int check_screen_field(int line_index, int page)
     }
     if (screen_file_is("NYSCRN3.S91") && page == 4 && line_index >= first && line_index < first + 10)
         return check_colour(line);
-    if (screen_file_is("NYSCRN2.S91") && page == 8 && line_index >= first && line_index < first + 2) {
-        char c = first_char(line);
-        return (c >= '1' && c <= '3') ? 1 : refuse(msg_invalid_value);
-    }
+    if (screen_file_is("NYSCRN2.S91") && page == 8 && line_index >= first && line_index < first + 10)
+        return check_print_option(line, line_index - first);
     return 1;
 }
 
@@ -130,6 +162,29 @@ std::size_t storage_size(char storage)
     default: return 4;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The bytes of a line's value, kept while the line is typed into.
+struct ValueCopy {
+    char bytes[edit_buffer_size + 1];
+    std::size_t size = 0;
+    void take(const LineDef& line)
+    {
+        size = 0;
+        if (!line.value || line.value == blank_value) return;
+        const char storage = storage_class(type_letter(line.type_byte));
+        size = storage == 'A' ? std::min<std::size_t>(line.width + 1u, sizeof bytes)
+                              : storage_size(storage);
+        std::memcpy(bytes, line.value, size);
+    }
+    void put_back(const LineDef& line) const
+    {
+        if (size > 0 && line.value && line.value != blank_value) std::memcpy(line.value, bytes, size);
+    }
+};
 
 }  // namespace
 
@@ -161,11 +216,22 @@ int screen_input(int n, int page, bool esc_cancels)
             clear_window(0, 3, 1, 22, 80);
             draw_page(n, page, 1);
         }
+        ValueCopy before;
+        before.take(forms.line_defs[line]);
         int key = input_line(line);
         const bool cancelled = esc_cancels && (key == -key::esc || key == -key::f10);
         const bool unchecked =
             key == -key::f1 || key == -key_alt_f1 || key == -key::alt_1 || cancelled;
-        if (!unchecked && !check_screen_field(line, page)) continue;
+        if (!unchecked && !check_screen_field(line, page)) {
+            // A refused choice or number never stays in the setting: the
+            // field shows again what it held. A path stays to be corrected.
+            const LineDef& def = forms.line_defs[line];
+            if (!(def.code && std::strcmp(def.code, "DIR") == 0)) {
+                before.put_back(def);
+                draw_page(n, page, 0);
+            }
+            continue;
+        }
         switch (key) {
         case key::tab:
         case key::enter:

@@ -145,6 +145,7 @@ void load_driver()
     if (file == nullptr) {
         show_message(msg_no_driver);
     } else {
+        ++print_state.driver_file_reads;
         // Lines end at a line feed (a carriage return before it is dropped);
         // a last line without one counts too; a longer line is cut.
         char line[driver_line_size];

@@ -403,12 +403,18 @@ const char* named_print_field(const char* name, int /*list_index*/)
     } else if (is("SNAME")) {
         sname(t);
     } else if (is("CITY")) {
+        // Only what was typed: the comma goes between a city and a state,
+        // the blanks before the ZIP code only after one of them.
         main_trimmed(7, part, sizeof part);
         t.add(part);
-        t.add(", ");
-        stored(8);
-        t.add("   ");
-        stored(9);
+        if (!main_blank(8)) {
+            if (t.length > 0) t.add(", ");
+            stored(8);
+        }
+        if (!main_blank(9)) {
+            if (t.length > 0) t.add("   ");
+            stored(9);
+        }
     } else if (is("CITY2")) {
         stored(14);
     } else if (is("ZIP2")) {

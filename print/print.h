@@ -30,6 +30,7 @@ struct PrintState {
     int16_t code_start[driver_code_count];
     uint8_t printer_setup_bytes[setup_bytes_size];
     int printer_setup_length;
+    int driver_file_reads;   // driver files read since the reset
 
     // the job
     char entry_selected[max_return_forms];

@@ -249,13 +249,13 @@ void choose_work_file_mode() {
         shell.work_file_mode = '1';
 }
 
-void read_options(platform::dos::Stream* stream) {
+void read_options(platform::dos::Stream* stream, bool with_driver) {
     char line[line_buffer_size];
     while (read_text_line(line, sizeof line, stream)) apply_line(line);
     // The driver is loaded once the whole file is read, so that its codes are
     // those of the printer type the file ends with: also when the type's line
     // comes after the code line, or the file has no code line at all.
-    load_printer_driver();
+    if (with_driver) load_printer_driver();
     shell.options_read_failed = stream->failed() ? 1 : 0;
     finish_stream(stream);
     choose_work_file_mode();

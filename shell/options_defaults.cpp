@@ -95,9 +95,9 @@ static void default_values(bool with_driver) {
     settings.printer_port = '1';
 }
 
-void default_options() {
-    default_values(true);
-    default_paths();
+void default_options(bool with_driver) {
+    default_values(with_driver);
+    default_paths(with_driver);
 }
 
 void default_settings() {
@@ -117,7 +117,7 @@ void apply_mono_colours() {
     colours.attr_blank = 0x00;
 }
 
-void default_paths() {
+void default_paths(bool with_driver) {
     const char drive_letter = static_cast<char>('A' + shell.current_drive);
     std::snprintf(settings.federal_program_directory, sizeof settings.federal_program_directory,
                   "%c:\\%s", drive_letter, federal_usual_directory);
@@ -125,7 +125,7 @@ void default_paths() {
     char path[80];
     make_path(path, sizeof path, settings.federal_program_directory, federal_options_name, "");
     if (platform::dos::Stream* federal = platform::dos::open_stream(path, "r")) {
-        read_options(federal);
+        read_options(federal, with_driver);
         // The federal program knows print modes this one lacks.
         if (settings.main_form_mode > '3') settings.main_form_mode = '1';
         // Its return files are where priming looks.

@@ -63,8 +63,10 @@ struct Settings {
 
 extern Settings settings;
 
-void default_options();
-void default_paths();
+// with_driver: the printer driver of the type the settings end with is
+// read too (start-up reads it once, after everything else).
+void default_options(bool with_driver = true);
+void default_paths(bool with_driver = true);
 // The defaults an options file is read over: every setting at its default
 // and the directories the program's own, without the federal program's
 // settings (those stand in only for a missing file).
@@ -75,7 +77,9 @@ void apply_mono_colours();
 // --mono after the options were read: the file's colours are kept aside
 // for writing back and the run shows the monochrome scheme.
 void use_mono_for_this_run();
-void read_options(platform::dos::Stream* stream);
+void read_options(platform::dos::Stream* stream, bool with_driver = true);
+// The options file (or the defaults) and the printer codes of start-up.
+void read_startup_settings();
 void write_options();
 void derive_colours();
 // shell.work_file_mode from the data and work directories: 2 when they lie

@@ -41,6 +41,22 @@ static bool same_ignoring_case(const char* a, const char* b)
     return *a == *b;
 }
 
+void read_startup_settings()
+{
+    reset_print_state();
+    // The file may lack lines: what it lacks keeps its default. The driver
+    // is read once, by the reset below, when every setting is in.
+    platform::dos::Stream* options = platform::dos::open_stream("RE91.OPT", "r");
+    if (options) {
+        default_settings();
+        read_options(options, false);
+        shell.options_unreadable = shell.options_read_failed;
+    } else {
+        default_options(false);
+    }
+    reset_printer_codes();
+}
+
 void program_startup(const char* program_path)
 {
     video_init();
@@ -62,22 +78,12 @@ void program_startup(const char* program_path)
         shell.current_drive = static_cast<int16_t>(drive);
     }
 
-    reset_print_state();
-    // The file may lack lines: what it lacks keeps its default.
-    platform::dos::Stream* options = platform::dos::open_stream("RE91.OPT", "r");
-    if (options) {
-        default_settings();
-        read_options(options);
-        shell.options_unreadable = shell.options_read_failed;
-    } else {
-        default_options();
-    }
+    read_startup_settings();
     if (shell.mono_requested) use_mono_for_this_run();
 
     remember_cursor_shape();
     cursor_off(1);
     read_form_catalogue();
-    reset_printer_codes();
     allocate_form_memory();
 
     video.current_attribute = colours.attr_screen_text;

@@ -95,12 +95,12 @@ TEST_F(ScreenInput, DirectoryFields)
 }
 
 // Pages of the setup screens whose lines hold choices and colour numbers:
-// page 3 has eight lines, page 4 eleven and page 8 three, after two lines
+// page 3 has eight lines, page 4 eleven and page 8 ten, after two lines
 // on page 1.
 void load_setup_pages()
 {
     std::vector<FixtureLine> lines;
-    static char values[24][4];
+    static char values[31][4];
     int k = 0;
     auto add = [&](int page, int count) {
         for (int i = 0; i < count; ++i, ++k)
@@ -109,7 +109,7 @@ void load_setup_pages()
     add(1, 2);
     add(3, 8);
     add(4, 11);
-    add(8, 3);
+    add(8, 10);
     load_fixture_lines(0, lines, 8);
 }
 
@@ -129,8 +129,19 @@ TEST_F(ScreenInput, SetupChoicesAndColourNumbers)
         {"NYSCRN3.S91", 4, 3, " 7", 1}, {"NYSCRN3.S91", 4, 3, "7_", 1},
         {"NYSCRN3.S91", 4, 3, "__", 1}, {"NYSCRN3.S91", 4, 3, "1A", 0},
         {"NYSCRN3.S91", 4, 3, "-1", 0}, {"NYSCRN3.S91", 4, 10, "99", 1},
+        // The print options: each field takes only its own values.
         {"NYSCRN2.S91", 8, 0, "3", 1},  {"NYSCRN2.S91", 8, 1, "4", 0},
-        {"NYSCRN2.S91", 8, 1, "0", 0},  {"NYSCRN2.S91", 8, 2, "4", 1},
+        {"NYSCRN2.S91", 8, 1, "0", 0},  {"NYSCRN2.S91", 8, 0, "Y", 0},
+        {"NYSCRN2.S91", 8, 2, "Y", 1},  {"NYSCRN2.S91", 8, 2, "N", 1},
+        {"NYSCRN2.S91", 8, 2, "4", 0},  {"NYSCRN2.S91", 8, 4, " ", 0},
+        {"NYSCRN2.S91", 8, 5, "X", 0},  {"NYSCRN2.S91", 8, 6, "_", 0},
+        {"NYSCRN2.S91", 8, 9, "N", 1},  {"NYSCRN2.S91", 8, 9, "1", 0},
+        {"NYSCRN2.S91", 8, 3, "9", 1},  {"NYSCRN2.S91", 8, 3, "0", 0},
+        {"NYSCRN2.S91", 8, 3, "A", 0},  {"NYSCRN2.S91", 8, 7, "12", 1},
+        {"NYSCRN2.S91", 8, 7, "__", 1}, {"NYSCRN2.S91", 8, 7, "-1", 0},
+        {"NYSCRN2.S91", 8, 7, "1A", 0}, {"NYSCRN2.S91", 8, 7, "1_", 1},
+        {"NYSCRN2.S91", 8, 8, "-3", 1}, {"NYSCRN2.S91", 8, 8, " 7", 1},
+        {"NYSCRN2.S91", 8, 8, "-_", 0}, {"NYSCRN2.S91", 8, 8, "3-", 0},
         {"NYSCRN1.S91", 4, 0, "99", 1}, {"NYSCRN2.S91", 3, 6, "9", 1},
     };
     for (const Case& c : cases) {

@@ -139,6 +139,33 @@ TEST_F(Drivers, CodesSetByHand) {
         for (int k = 0; k < manual_code_count; ++k) EXPECT_EQ(settings.manual_codes[b][k], 0);
 }
 
+TEST_F(Drivers, StartUpReadsTheDriverOnce) {
+    // The options name an IBM 9-pin with codes set by hand; the driver of
+    // that type is read once, after every line of the file is in.
+    write_c("IBM9.DRV", "A=init\nL=dw-on\n");
+    settings.printer_type = '3';
+    settings.code_source = 'M';
+    settings.manual_codes[0][0] = 65;
+    write_options();
+    settings.printer_type = '1';
+    read_startup_settings();
+    EXPECT_EQ(print_state.driver_file_reads, 1);
+    EXPECT_EQ(settings.printer_type, '3');
+    EXPECT_EQ(settings.code_source, 'D');
+    EXPECT_EQ(code(0), "init");
+    EXPECT_EQ(code(11), "dw-on");
+    for (int b = 0; b < 5; ++b)
+        for (int k = 0; k < manual_code_count; ++k) EXPECT_EQ(settings.manual_codes[b][k], 0);
+
+    // Without an options file the default type's driver, once too.
+    platform::dos::delete_file("RE91.OPT");
+    write_c("EPSON9.DRV", "A=epson\n");
+    read_startup_settings();
+    EXPECT_EQ(print_state.driver_file_reads, 1);
+    EXPECT_EQ(settings.printer_type, '1');
+    EXPECT_EQ(code(0), "epson");
+}
+
 TEST_F(Drivers, SetUpString) {
     struct Case {
         const char* text;

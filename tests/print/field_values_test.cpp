@@ -166,6 +166,30 @@ TEST_F(FieldValues, AddressAndAnswerFields) {
     const int zip_width = forms.line_defs[lines::f01::zip].width;
     const int address_width = forms.line_defs[lines::f01::address].width;
     EXPECT_EQ(field("CITY"), "ALBANY, NY   12224" + blanks(zip_width - 5));
+    // Only what was typed shows: no lone comma, no comma without a state.
+    struct Place {
+        const char* city;
+        const char* state;
+        const char* zip;
+        std::string shown;
+    };
+    const std::vector<Place> places = {
+        {"", "", "", ""},
+        {"ALBANY", "", "", "ALBANY"},
+        {"ALBANY", "", "12224", "ALBANY   12224"},
+        {"", "NY", "", "NY"},
+        {"", "", "12224", "12224"},
+        {"", "NY", "12224", "NY   12224"},
+        {"ALBANY", "NY", "", "ALBANY, NY"},
+    };
+    for (const Place& p : places) {
+        main_text(lines::f01::city, p.city);
+        main_text(lines::f01::state, p.state);
+        main_text(lines::f01::zip, p.zip);
+        std::string shown = field("CITY");
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        EXPECT_EQ(shown, p.shown) << p.city << "|" << p.state << "|" << p.zip;
+    }
     EXPECT_EQ(field("SSN"), "123-45-6789");
     EXPECT_EQ(field("ADDR"), "1 MAIN ST" + blanks(address_width - 9));
     EXPECT_EQ(field("nosuch"), blanks(8));

@@ -109,10 +109,49 @@ TEST_F(SetupScreens, PrintOptionsAndTheirNumbers) {
     EXPECT_EQ(settings.left_margin, 12);
     EXPECT_EQ(settings.top_offset, -3);
     // Field 1 takes only 1 to 3.
-    EXPECT_EQ(menu("24<dump><Esc>2<Esc><dump><Esc>"), key::f10);
+    EXPECT_EQ(menu("24<dump>2<Esc><dump><Esc>"), key::f10);
     EXPECT_NE(dumps.find("Invalid value"), std::string::npos);
     EXPECT_EQ(settings.main_form_mode, '2');
-    EXPECT_NE(dumps.find("Data Only; Substitute"), std::string::npos);
+    EXPECT_NE(dumps.find("Data Only; Substitute"), std::string::npos) << dumps;
+}
+
+TEST_F(SetupScreens, RefusedOptionsKeepTheirValues) {
+    // A value a field refuses shows "Invalid value" and the field, and the
+    // option, go back to what they held.
+    std::strcpy(settings.left_margin_text, "5  ");
+    std::strcpy(settings.top_offset_text, "-2 ");
+    struct Case {
+        int field;
+        const char* typed;
+        std::string (*value)();
+    };
+    const Case cases[] = {
+        {0, "Y", [] { return std::string(1, settings.main_form_mode); }},
+        {1, "4", [] { return std::string(1, settings.other_form_mode); }},
+        {2, "<C-End>", [] { return std::string(1, settings.rule_codes); }},
+        {3, "X", [] { return std::string(1, settings.copies); }},
+        {3, "0", [] { return std::string(1, settings.copies); }},
+        {4, "<C-End>", [] { return std::string(1, settings.collate); }},
+        {5, "<C-End>", [] { return std::string(1, settings.print_to_file); }},
+        {6, "<C-End>", [] { return std::string(1, settings.pause_each_page); }},
+        {7, "1A", [] { return std::string(settings.left_margin_text); }},
+        {8, "3-", [] { return std::string(settings.top_offset_text); }},
+        {9, "<C-End>", [] { return std::string(1, settings.forms_data_file); }},
+    };
+    for (const Case& c : cases) {
+        const std::string before = c.value();
+        std::string keys = "2";
+        for (int k = 0; k < c.field; ++k) keys += "<Tab>";
+        keys += std::string(c.typed) + "<dump><Tab><dump><Esc><Esc>";
+        EXPECT_EQ(menu(keys), key::f10) << c.field;
+        EXPECT_EQ(c.value(), before) << c.field << " " << c.typed;
+        EXPECT_NE(dumps.find("Invalid value"), std::string::npos) << c.field;
+    }
+    EXPECT_EQ(settings.left_margin, 5);
+    EXPECT_EQ(settings.top_offset, -2);
+    // The refused "Y" is not left on the screen either.
+    EXPECT_EQ(menu("2Y<dump><Esc><Esc>"), key::f10);
+    EXPECT_NE(dumps.find("3 laser ............ 1"), std::string::npos) << dumps;
 }
 
 }  // namespace
