@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "forms/forms.h"
 #include "print_fixture.h"
@@ -152,6 +154,72 @@ TEST_F(SetupScreens, RefusedOptionsKeepTheirValues) {
     // The refused "Y" is not left on the screen either.
     EXPECT_EQ(menu("2Y<dump><Esc><Esc>"), key::f10);
     EXPECT_NE(dumps.find("3 laser ............ 1"), std::string::npos) << dumps;
+}
+
+// The screens of a dump, each row split into its characters.
+using Cells = std::vector<std::vector<std::string>>;
+std::vector<Cells> screens_of(const std::string& dumps)
+{
+    std::vector<Cells> screens;
+    std::size_t at = 0;
+    while (at < dumps.size()) {
+        std::size_t end = dumps.find('\n', at);
+        if (end == std::string::npos) end = dumps.size();
+        const std::string row = dumps.substr(at, end - at);
+        at = end + 1;
+        if (row.rfind("=== screen", 0) == 0) {
+            screens.emplace_back();
+            continue;
+        }
+        if (screens.empty() || screens.back().size() == 25) continue;
+        std::vector<std::string> cells;
+        for (std::size_t k = 0; k < row.size();) {
+            std::size_t n = 1;
+            const unsigned char c = static_cast<unsigned char>(row[k]);
+            if (c >= 0xF0) n = 4;
+            else if (c >= 0xE0) n = 3;
+            else if (c >= 0xC0) n = 2;
+            cells.push_back(row.substr(k, n));
+            k += n;
+        }
+        screens.back().push_back(cells);
+    }
+    return screens;
+}
+
+TEST_F(SetupScreens, SubScreensShowCleanlyOverTheSetupScreen) {
+    // What a sub-screen changes is one framed box, with blanks beside it on
+    // every row it covers: nothing of the setup screen sticks to its frame.
+    for (const char* choice : {"1", "3", "4"}) {
+        menu(std::string("1<dump>") + choice + "<dump><Esc><Esc><Esc>");
+        const std::vector<Cells> screens = screens_of(dumps);
+        ASSERT_GE(screens.size(), 2u) << choice;
+        const Cells& setup = screens[0];
+        const Cells& sub = screens[1];
+        ASSERT_EQ(setup.size(), 25u);
+        ASSERT_EQ(sub.size(), 25u);
+        int top = -1, bottom = -1, left = 80, right = -1;
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c)
+                if (setup[r][c] != sub[r][c]) {
+                    if (top < 0) top = r;
+                    bottom = r;
+                    left = std::min(left, c);
+                    right = std::max(right, c);
+                }
+        ASSERT_GE(top, 0) << choice;
+        EXPECT_EQ(sub[top][left], "╔") << choice;
+        EXPECT_EQ(sub[bottom][right], "╝") << choice;
+        ASSERT_GT(left, 0);
+        ASSERT_LT(right, 79);
+        for (int r = top; r <= bottom; ++r) {
+            EXPECT_EQ(sub[r][left - 1], " ") << choice << " row " << r + 1;
+            EXPECT_EQ(sub[r][right + 1], " ") << choice << " row " << r + 1;
+        }
+        std::string title;
+        for (const std::string& cell : sub[4]) title += cell;
+        EXPECT_NE(title.find("PRINTER SETUP"), std::string::npos) << choice;
+    }
 }
 
 }  // namespace
