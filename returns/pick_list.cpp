@@ -87,15 +87,19 @@ void draw_list_page(PickView& view)
             format_entry_date(entry.date, shown.date, sizeof shown.date);
             format_entry_time(entry.time, shown.time, sizeof shown.time);
             if (!fields) continue;
-            fields[0].value = &view.marks[k];
-            fields[1].value = return_directory.return_dir[k].name;
-            fields[2].value = shown.date;
-            fields[3].value = shown.time;
-            fields[4].value = shown.description;
+            const int base = static_cast<int>(fields - forms.screen_set.line_defs);
+            char* name = return_directory.return_dir[k].name;
+            bind_screen_line(base, &view.marks[k], 'B', 1);
+            bind_screen_line(base + 1, name, 'A', sizeof(ReturnDirEntry::name));
+            bind_screen_line(base + 2, shown.date, 'A', sizeof shown.date);
+            bind_screen_line(base + 3, shown.time, 'A', sizeof shown.time);
+            bind_screen_line(base + 4, shown.description, 'A', sizeof shown.description);
         } else {
             if (k < max_directory_entries) view.marks[k] = ' ';
             if (!fields) continue;
-            for (int f = 0; f < fields_per_row; ++f) fields[f].value = no_text;
+            const int base = static_cast<int>(fields - forms.screen_set.line_defs);
+            bind_screen_line(base, no_text, 'B', 1);
+            for (int f = 1; f < fields_per_row; ++f) bind_screen_line(base + f, no_text);
         }
     }
     draw_page(0, list_page, 1);
