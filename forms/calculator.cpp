@@ -85,12 +85,12 @@ struct Binding {
         if (count > bound_lines) count = bound_lines;
         if (count < 0) count = 0;
         for (int i = 0; i < count; ++i) {
-            LineDef& def = line(i);
-            char letter = type_letter(def.type_byte);
-            if (four_byte_letter(letter)) def.value = &slots[i].number;
-            else if (letter == 'I') def.value = &slots[i].small;
-            else if (letter == 'B' || letter == 'Y') def.value = &slots[i].character;
-            else def.value = slots[i].text;
+            char letter = type_letter(line(i).type_byte);
+            Slot& slot = slots[i];
+            if (four_byte_letter(letter)) bind_screen_line(first + i, &slot.number, '$', sizeof slot.number);
+            else if (letter == 'I') bind_screen_line(first + i, &slot.small, 'I', sizeof slot.small);
+            else if (letter == 'B' || letter == 'Y') bind_screen_line(first + i, &slot.character, 'B', 1);
+            else bind_screen_line(first + i, slot.text, 'A', sizeof slot.text);
         }
     }
 

@@ -81,10 +81,9 @@ void draw_copies(int c, int top, int cursor, int last_row)
     const FormEntry& screen = forms.form_table[0];
     int first = screen.page_first_line[copies_page];
     int end = screen.page_first_line[copies_page + 1];
-    if (first < end)
-        forms.line_defs[first].value = const_cast<char*>(forms.form_table[c].title ? forms.form_table[c].title : "");
+    if (first < end) bind_screen_line(first, forms.form_table[c].title ? forms.form_table[c].title : "");
     for (int i = 1; i <= copies_per_page && first + i < end; ++i)
-        forms.line_defs[first + i].value = const_cast<char*>(row_text_of(top + i - 1, last_row));
+        bind_screen_line(first + i, row_text_of(top + i - 1, last_row));
     draw_page(0, copies_page, 1);
     video.current_attribute = colours.attr_window_text;
     if (top > 0) put_text(22, 22, "PGUP");

@@ -217,7 +217,14 @@ int parse_definition(int n, const char* path)
     }
     show_status("Working. Please wait...");
     DefinitionSet* set = n == 0 ? &forms.screen_set : &forms.form_set;
-    if (n > 0) bind_values(n, set->line_defs);
+    if (n > 0) {
+        bind_values(n, set->line_defs);
+    } else {
+        // A new screen file's lines start at the shared blank: a pointer
+        // left from the file before would be read as this file's kind of
+        // line, which need not be the kind the variable was made for.
+        for (LineDef& line : set->line_defs) line.value = blank_value;
+    }
 
     StreamParser parser{stream, n, set, &entry, set->text_pool, 0, nullptr, nullptr};
     bool first_parse = false;

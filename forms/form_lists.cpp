@@ -115,7 +115,8 @@ void draw_return_forms(int page, int top, int cursor)
     const FormEntry& screen = forms.form_table[0];
     int first = screen.page_first_line[return_forms_page];
     int end = screen.page_first_line[return_forms_page + 1];
-    if (first < end) forms.line_defs[first].value = return_file.return_file_name;
+    if (first < end)
+        bind_screen_line(first, return_file.return_file_name, 'A', sizeof return_file.return_file_name);
     for (int r = 0; r < form_list_rows; ++r) {
         int base = first + 1 + r * lines_per_row;
         if (base + lines_per_row > end) break;
@@ -124,15 +125,16 @@ void draw_return_forms(int page, int top, int cursor)
         if (row < form_lists.form_list_count) {
             ReturnForm& copy = return_list.list[form_lists.form_list[row]];
             lines[0].type_byte &= 0x7F;
-            lines[0].value = &form_lists.row_marks[row];
-            lines[1].value = title_of(copy.form);
-            lines[2].value = row == 0 ? no_text : short_name_of(copy.parent_form);
-            lines[3].value = row == 0 ? no_text : copy.line_label;
-            lines[4].value = copy.description;
+            bind_screen_line(base, &form_lists.row_marks[row], 'B', 1);
+            bind_screen_line(base + 1, title_of(copy.form));
+            bind_screen_line(base + 2, row == 0 ? no_text : short_name_of(copy.parent_form));
+            if (row == 0) bind_screen_line(base + 3, no_text);
+            else bind_screen_line(base + 3, copy.line_label, 'A', sizeof copy.line_label);
+            bind_screen_line(base + 4, copy.description, 'A', sizeof copy.description);
         } else {
             lines[0].type_byte |= 0x80;
-            lines[0].value = blank_text;
-            for (int k = 1; k < lines_per_row; ++k) lines[k].value = no_text;
+            bind_screen_line(base, blank_text, 'B', 1);
+            for (int k = 1; k < lines_per_row; ++k) bind_screen_line(base + k, no_text);
         }
     }
     draw_page(0, 1, 1);

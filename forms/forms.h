@@ -320,6 +320,10 @@ int screen_input(int n, int page, bool esc_cancels = false);
 // kind or larger than the variable shows blanks and takes no input.
 // Returns 1 when the line was bound to the variable.
 int bind_screen_line(int line, void* value, char kind, std::size_t size);
+// Shows a text that ends in a terminator (a title, a list row) on a line
+// the user never types into: the line is protected and keeps its width, and
+// a line that is not a text line shows blanks. Returns 1 when bound.
+int bind_screen_line(int line, const char* text);
 int check_screen_field(int line, int page);  // 1 accepted, 0 refused
 
 // ------------------------------------------------------- editor and calculator

@@ -186,6 +186,14 @@ struct ValueCopy {
     }
 };
 
+// A line that cannot hold its variable: drawn as blanks, never stored into.
+int refuse_line(LineDef& def)
+{
+    def.value = nullptr;
+    def.type_byte = static_cast<uint8_t>(def.type_byte | 0x80);  // protected
+    return 0;
+}
+
 }  // namespace
 
 int bind_screen_line(int line, void* value, char kind, std::size_t size)
@@ -195,13 +203,21 @@ int bind_screen_line(int line, void* value, char kind, std::size_t size)
     const char storage = storage_class(type_letter(def.type_byte));
     const bool fits = value != nullptr && storage == storage_class(kind) &&
                       (storage == 'A' ? size >= 1 : size >= storage_size(storage));
-    if (!fits) {
-        def.value = nullptr;  // drawn as blanks, never stored into
-        def.type_byte = static_cast<uint8_t>(def.type_byte | 0x80);  // protected
-        return 0;
-    }
+    if (!fits) return refuse_line(def);
     if (storage == 'A' && def.width + 1u > size) def.width = static_cast<uint8_t>(size - 1);
     def.value = value;
+    return 1;
+}
+
+int bind_screen_line(int line, const char* text)
+{
+    if (line < 0 || line >= max_table_records) return 0;
+    LineDef& def = forms.screen_set.line_defs[line];
+    if (text == nullptr || storage_class(type_letter(def.type_byte)) != 'A') return refuse_line(def);
+    // Drawing stops at the terminator and the width is kept, so a shorter
+    // text than the line still clears what the line showed before.
+    def.type_byte = static_cast<uint8_t>(def.type_byte | 0x80);
+    def.value = const_cast<char*>(text);
     return 1;
 }
 

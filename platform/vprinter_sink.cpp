@@ -164,7 +164,13 @@ private:
     std::string target_folder(bool create) const {
         if (dos_folder_) {
             if (create && !dos::directory_exists(default_print_folder)) dos::make_directory(default_print_folder);
-            return dos::host_path(default_print_folder);
+            std::string host = dos::host_path(default_print_folder);
+            // Something the drive does not show under that name (a link out
+            // of the drive's folder) takes no job: jobs stay inside the drive.
+            struct stat info {};
+            if (!dos::directory_exists(default_print_folder) && (create || ::lstat(host.c_str(), &info) == 0))
+                return "";
+            return host;
         }
         if (folder_mode_) {
             if (create && !is_directory(path_)) ::mkdir(path_.c_str(), 0777);

@@ -35,15 +35,22 @@ MenuTexts menu_texts;
 int first_line(int page) { return forms.form_table[0].page_first_line[page]; }
 int line_count(int page) { return forms.form_table[0].page_first_line[page + 1] - first_line(page); }
 
-// Points entry k of a page at a variable; a line wider than the variable is
-// narrowed to it. Nothing when the page lacks the line.
-void bind(int page, int k, void* value, int capacity)
+// Points entry k of a page at a variable of the kind and size given; a text
+// line wider than the variable is narrowed to it, and a line of another
+// kind shows blanks. Nothing when the page lacks the line.
+void bind(int page, int k, void* value, char kind, std::size_t size)
 {
     if (k >= line_count(page)) return;
-    LineDef& line = forms.screen_set.line_defs[first_line(page) + k];
-    line.value = value;
-    if (capacity > 0 && line.width > capacity - 1) line.width = static_cast<uint8_t>(capacity - 1);
+    bind_screen_line(first_line(page) + k, value, kind, size);
 }
+
+template <std::size_t N>
+void bind_text(int page, int k, char (&text)[N])
+{
+    bind(page, k, text, 'A', N);
+}
+
+void bind_char(int page, int k, char& c) { bind(page, k, &c, 'B', 1); }
 
 void unbind(int page)
 {
@@ -128,7 +135,8 @@ void control_codes_screen()
     int16_t edited[manual_code_bytes][manual_code_count];
     std::memcpy(edited, settings.manual_codes, sizeof edited);
     for (int k = 0; k < manual_code_count; ++k)
-        for (int b = 0; b < manual_code_bytes; ++b) bind(codes_page, k * manual_code_bytes + b, &edited[b][k], 0);
+        for (int b = 0; b < manual_code_bytes; ++b)
+            bind(codes_page, k * manual_code_bytes + b, &edited[b][k], 'I', sizeof edited[b][k]);
     screen_keys(true);
     draw_window_page(codes_page);
     for (;;) {
@@ -166,7 +174,7 @@ void port_screen()
 
 void setup_string_screen()
 {
-    bind(setup_string_page, 0, settings.setup_string, sizeof settings.setup_string);
+    bind_text(setup_string_page, 0, settings.setup_string);
     screen_keys(false);
     shell.end_of_screen_key = key::enter;
     draw_window_page(setup_string_page);
@@ -200,10 +208,10 @@ int16_t text_number(const char* text)
 int printer_setup_menu()
 {
     fill_menu_texts();
-    bind(setup_page, 0, menu_texts.printer, sizeof menu_texts.printer);
-    bind(setup_page, 1, menu_texts.codes, sizeof menu_texts.codes);
-    bind(setup_page, 2, menu_texts.port, sizeof menu_texts.port);
-    bind(setup_page, 3, menu_texts.setup, sizeof menu_texts.setup);
+    bind_text(setup_page, 0, menu_texts.printer);
+    bind_text(setup_page, 1, menu_texts.codes);
+    bind_text(setup_page, 2, menu_texts.port);
+    bind_text(setup_page, 3, menu_texts.setup);
     screen_keys(true);
     draw_window_page(setup_page);
     int result = ' ';
@@ -234,16 +242,16 @@ int printer_setup_menu()
 
 void print_options_screen()
 {
-    bind(options_page, 0, &settings.main_form_mode, 2);
-    bind(options_page, 1, &settings.other_form_mode, 2);
-    bind(options_page, 2, &settings.rule_codes, 2);
-    bind(options_page, 3, &settings.copies, 2);
-    bind(options_page, 4, &settings.collate, 2);
-    bind(options_page, 5, &settings.print_to_file, 2);
-    bind(options_page, 6, &settings.pause_each_page, 2);
-    bind(options_page, 7, settings.left_margin_text, sizeof settings.left_margin_text);
-    bind(options_page, 8, settings.top_offset_text, sizeof settings.top_offset_text);
-    bind(options_page, 9, &settings.forms_data_file, 2);
+    bind_char(options_page, 0, settings.main_form_mode);
+    bind_char(options_page, 1, settings.other_form_mode);
+    bind_char(options_page, 2, settings.rule_codes);
+    bind_char(options_page, 3, settings.copies);
+    bind_char(options_page, 4, settings.collate);
+    bind_char(options_page, 5, settings.print_to_file);
+    bind_char(options_page, 6, settings.pause_each_page);
+    bind_text(options_page, 7, settings.left_margin_text);
+    bind_text(options_page, 8, settings.top_offset_text);
+    bind_char(options_page, 9, settings.forms_data_file);
     screen_keys(true);
     add_screen_key(key::f2);
     draw_window_page(options_page);
@@ -274,8 +282,8 @@ int print_menu()
         clear_window(0, area_top, 1, area_bottom, 80);
         for (bool done = false; !done;) {
             fill_menu_texts();
-            bind(menu_page, 0, menu_texts.printer, sizeof menu_texts.printer);
-            bind(menu_page, 1, menu_texts.modes, sizeof menu_texts.modes);
+            bind_text(menu_page, 0, menu_texts.printer);
+            bind_text(menu_page, 1, menu_texts.modes);
             screen_keys(true);
             draw_window_page(menu_page);
             const int k = read_menu_choice(menu_page);

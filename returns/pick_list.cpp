@@ -50,12 +50,19 @@ struct PickView {
     int cursor = 0;
 };
 
-LineDef* row_fields(int row)
+// The first of a visible row's lines, -1 when the page lacks the row.
+int row_first_line(int row)
 {
     const FormEntry& screen = forms.form_table[0];
     int base = screen.page_first_line[list_page] + row * fields_per_row;
-    if (base + fields_per_row > screen.page_first_line[list_page + 1]) return nullptr;
-    return &forms.line_defs[base];
+    if (base + fields_per_row > screen.page_first_line[list_page + 1]) return -1;
+    return base;
+}
+
+LineDef* row_fields(int row)
+{
+    const int base = row_first_line(row);
+    return base < 0 ? nullptr : &forms.line_defs[base];
 }
 
 void pick_key_bar()
@@ -73,7 +80,7 @@ void draw_list_page(PickView& view)
     select_form(0);
     bool descriptions = settings.show_descriptions == 'Y';
     for (int row = 0; row < pick_rows_per_page; ++row) {
-        LineDef* fields = row_fields(row);
+        const int base = row_first_line(row);
         int k = view.top + row;
         PickRow& shown = return_directory.pick_rows[row];
         if (k < view.count) {
@@ -86,16 +93,18 @@ void draw_list_page(PickView& view)
             const ReturnDirEntry& entry = return_directory.return_dir[k];
             format_entry_date(entry.date, shown.date, sizeof shown.date);
             format_entry_time(entry.time, shown.time, sizeof shown.time);
-            if (!fields) continue;
-            fields[0].value = &view.marks[k];
-            fields[1].value = return_directory.return_dir[k].name;
-            fields[2].value = shown.date;
-            fields[3].value = shown.time;
-            fields[4].value = shown.description;
+            if (base < 0) continue;
+            char* name = return_directory.return_dir[k].name;
+            bind_screen_line(base, &view.marks[k], 'B', 1);
+            bind_screen_line(base + 1, name, 'A', sizeof(ReturnDirEntry::name));
+            bind_screen_line(base + 2, shown.date, 'A', sizeof shown.date);
+            bind_screen_line(base + 3, shown.time, 'A', sizeof shown.time);
+            bind_screen_line(base + 4, shown.description, 'A', sizeof shown.description);
         } else {
             if (k < max_directory_entries) view.marks[k] = ' ';
-            if (!fields) continue;
-            for (int f = 0; f < fields_per_row; ++f) fields[f].value = no_text;
+            if (base < 0) continue;
+            bind_screen_line(base, no_text, 'B', 1);
+            for (int f = 1; f < fields_per_row; ++f) bind_screen_line(base + f, no_text);
         }
     }
     draw_page(0, list_page, 1);

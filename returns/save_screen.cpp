@@ -1,5 +1,6 @@
 // The save screen: the directory, file name and description of the return,
 // edited over the heading; F2, or Enter on the last line, saves.
+#include <cstdint>
 #include <cstring>
 
 #include "forms/forms.h"
@@ -63,6 +64,12 @@ void draw_save_screen()
     draw_page(0, save_page, 1);
 }
 
+// What the save screen covers, kept while it is shown: a question asked
+// while saving (the replace question reaches below the save screen) is
+// taken away with it when the screen is drawn again.
+constexpr int under_top = 3, under_bottom = 22;
+constexpr int under_size = (under_bottom - under_top + 1) * platform::screen_columns * 2;
+
 void draw_heading_again()
 {
     select_form(0);
@@ -101,11 +108,18 @@ int save_return()
     };
     if (!bind_fields(fields)) return 0;
 
+    uint8_t under_save_screen[under_size];
+    save_window(under_top, 1, under_bottom, platform::screen_columns, under_save_screen);
     int saved = 0;
     bool done = false;
     bool redraw = true;
+    bool drawn = false;
     while (!done) {
-        if (redraw) draw_save_screen();
+        if (redraw) {
+            if (drawn) restore_window(under_top, 1, under_bottom, platform::screen_columns, under_save_screen);
+            draw_save_screen();
+            drawn = true;
+        }
         redraw = false;
         int key = screen_input(0, save_page, true);
         switch (key) {

@@ -104,6 +104,15 @@ bool place_file(char drive, const std::string& host_path, const char* extension,
         error = "no such folder";
         return false;
     }
+    // The folder becomes a drive, and a drive does not show a link out of
+    // its folder: say so rather than fail on a file the program cannot see.
+    if (must_exist && fs::is_symlink(path, failed)) {
+        const fs::path target = fs::weakly_canonical(path, failed);
+        if (failed || target.parent_path() != fs::path(resolved)) {
+            error = "a link to a file outside its folder: name the file itself";
+            return false;
+        }
+    }
     platform::dos::map_drive(drive, resolved);
     place.directory = std::string(1, drive) + ":\\";
     place.name = base + std::string(8 - base.size(), ' ');

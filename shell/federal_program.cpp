@@ -25,11 +25,7 @@ void bind_directory_line()
     const FormEntry& slot = forms.form_table[0];
     const int first = slot.page_first_line[federal_page];
     if (slot.page_first_line[federal_page + 1] <= first) return;
-    LineDef& line = forms.screen_set.line_defs[first];
-    if (type_letter(line.type_byte) != 'A') return;
-    line.value = settings.federal_program_directory;
-    const int capacity = static_cast<int>(sizeof settings.federal_program_directory);
-    if (line.width > capacity - 1) line.width = static_cast<uint8_t>(capacity - 1);
+    bind_screen_line(first, settings.federal_program_directory, 'A', sizeof settings.federal_program_directory);
 }
 
 void set_federal_keys()

@@ -43,22 +43,15 @@ Binding char_of(char& setting) { return {&setting, 1}; }
 
 // Points the page's entry lines, in order, at the settings; a text line
 // wider than its setting is narrowed to it. A page with fewer lines binds
-// what it has; a line of another kind keeps its blank value.
+// what it has; a line of another kind shows blanks and takes no input.
 void bind_page(int page, const Binding* bindings, int count)
 {
     const FormEntry& slot = forms.form_table[0];
     const int first = slot.page_first_line[page];
     const int lines = slot.page_first_line[page + 1] - first;
     for (int k = 0; k < count && k < lines; ++k) {
-        LineDef& line = forms.screen_set.line_defs[first + k];
-        // A one-character setting only under a one-character line, a text
-        // only under a text line: nothing is ever written past a setting.
-        const char letter = type_letter(line.type_byte);
-        const bool fits = bindings[k].capacity > 1 ? letter == 'A' : (letter == 'B' || letter == 'Y');
-        if (!fits) continue;
-        line.value = bindings[k].value;
-        if (bindings[k].capacity > 1 && line.width > bindings[k].capacity - 1)
-            line.width = static_cast<uint8_t>(bindings[k].capacity - 1);
+        const Binding& b = bindings[k];
+        bind_screen_line(first + k, b.value, b.capacity > 1 ? 'A' : 'B', static_cast<std::size_t>(b.capacity));
     }
 }
 

@@ -122,3 +122,34 @@ TEST(QuestionsE2E, CopyOverAReturnOfTheSameNameAsksFirst)
     EXPECT_EQ(session.read_file("COPIES/MYRET.NY1"), session.read_file("MYRET.NY1"));
     EXPECT_EQ(message_of(yes.screens[0]), "1 tax return copied to C:\\COPIES");
 }
+
+// A save that fails after the replace question (the old return is
+// read-only) comes back to the save screen over the form as it was: the
+// question, which reaches below the save screen, leaves nothing behind.
+TEST(QuestionsE2E, FailedReplaceLeavesNoQuestionUnderTheSaveScreen)
+{
+    e2e::Session session;
+    e2e::RunResult first = session.run(save_myret + "<Esc><Esc>");
+    ASSERT_EQ(first.status, 0) << first.stderr_text;
+    const std::string old_return = session.read_file("MYRET.NY1");
+    std::filesystem::permissions(session.drive_c() + "/MYRET.NY1", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+
+    e2e::RunResult run = session.run("12<Enter><dump><F2><dump><F2>1<dump><Esc><Esc><Esc>");
+    ASSERT_GE(run.screens.size(), 3u) << run.stderr_text;
+    const e2e::Screen& form = run.screens[0];
+    const e2e::Screen& saving = run.screens[1];
+    const e2e::Screen& after = run.screens[2];
+    ASSERT_TRUE(saving.contains("SAVE TAX RETURN")) << saving.all();
+    EXPECT_TRUE(after.contains("SAVE TAX RETURN")) << after.all();
+    EXPECT_FALSE(after.contains("already on the disk")) << after.all();
+    // every row of the window is as it was before the question
+    for (int row = 3; row <= 22; ++row)
+        EXPECT_EQ(after.text(row), saving.text(row)) << "row " << row << "\n" << after.all();
+    // below the save screen the form shows through
+    EXPECT_EQ(after.text(18), form.text(18));
+    EXPECT_EQ(after.text(19), form.text(19));
+    EXPECT_EQ(session.read_file("MYRET.NY1"), old_return);
+    std::filesystem::permissions(session.drive_c() + "/MYRET.NY1", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}

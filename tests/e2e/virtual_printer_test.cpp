@@ -151,3 +151,36 @@ TEST(VirtualPrinterE2E, RenderingAPrintFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A C:\PRINTS that is a link: one out of the drive's folder takes no job
+// (the printer is not ready and nothing is written there); one that stays
+// inside the drive is followed.
+TEST(VirtualPrinterE2E, PrintsFolderLinkedOutOfTheDrive) {
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "link inside the drive" : "link out of the drive");
+        e2e::Session session;
+        const fs::path drive(session.drive_c());
+        const fs::path outside = drive.parent_path() / (drive.filename().string() + "-outside");
+        const fs::path target = inside ? drive / "JOBS" : outside;
+        fs::create_directories(target);
+        fs::create_directory_symlink(target, drive / "PRINTS");
+        // Esc answers the not-ready message and cancels the job.
+        e2e::RunResult run = session.run(typed + draft + (inside ? "" : "<Esc>") + quit);
+        std::error_code ignored;
+        const bool written = !fs::is_empty(target, ignored);
+        fs::remove_all(outside, ignored);
+        ASSERT_EQ(run.status, 0) << run.stderr_text;
+        ASSERT_GE(run.screens.size(), 1u);
+        if (inside) {
+            EXPECT_EQ(run.screens[0].text(24, 3, 46), "Printed to C:\\PRINTS\\TAX-19920415-093000.pdf");
+            EXPECT_TRUE(written);
+        } else {
+            EXPECT_EQ(run.screens[0].text(24, 3, 47), "Printer not ready. Correct and press any key.");
+            EXPECT_FALSE(written);
+        }
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "returns/returns.h"
 #include "tests/e2e/harness.h"
 #include "tests/forms/support_fixture.h"
+#include "tests/support/screen_file_bytes.h"
 
 namespace {
 
@@ -175,6 +177,44 @@ TEST_F(FormLists, GoToFormTakesTheFirstMarkedRow)
     queue_keys(*queue, {'+', key::enter});
     go_to_form(1);
     EXPECT_EQ(screen_text(1, 1, 80).find(forms.form_table[2].title), std::string::npos);
+}
+
+// A screen file in the program's directory, without the layout file beside
+// it, whose first mark of the forms list is a wide text line instead of one
+// character: drawn as a text it would read on through the marks of the rows
+// below (and past the marks at the end of the list). The line is refused
+// and shows blanks; the rest of the list is drawn as shipped.
+TEST_F(FormLists, WideMarkLineNeverReadsPastItsMark)
+{
+    std::string bytes = fixture::shipped_screen_file("NYSCRN1.S91");
+    const std::size_t type_at = fixture::screen_line_record(bytes, 10, 1);  // row 1's mark
+    ASSERT_NE(type_at, 0u);
+    ASSERT_EQ(bytes[type_at] & 0x0F, 1);  // a one-character line as shipped
+    bytes[type_at] = static_cast<char>(bytes[type_at] & 0xF0);  // now a text
+    bytes[type_at + 1] = static_cast<char>((bytes[type_at + 1] & 0x80) | 60);
+    {
+        std::ofstream(std::string(drive_c) + "/NYSCRN1.S91", std::ios::binary) << bytes;
+    }
+    switch_screen_file("NYSCRN1.S91");
+    ASSERT_EQ(activate_form(0), 1);
+    const LineDef& mark = forms.screen_set.line_defs[forms.form_table[0].page_first_line[10] + 1];
+    ASSERT_EQ(type_letter(mark.type_byte), 'A');
+    ASSERT_EQ(mark.width, 60);
+    const LineDef& title = (&mark)[1];
+    ASSERT_EQ(title.row, mark.row);
+
+    new_return(1);
+    current(0);
+    add_form_to_return(3);
+    // rows 0 and 1 marked, the cursor left on row 1
+    queue_keys(*queue, {'+', key::down, '+', key::esc});
+    EXPECT_EQ(return_forms_list(24), key::esc);
+    ASSERT_EQ(form_lists.row_marks[1], '+');
+    const std::string before_title = screen_text(mark.row, mark.column, title.column - 1);
+    EXPECT_EQ(before_title.find('+'), std::string::npos) << before_title;
+    EXPECT_EQ(mark.value, nullptr);
+    EXPECT_NE(screen_text(mark.row, 1, 80).find(forms.form_table[1].title), std::string::npos)
+        << screen_text(mark.row, 1, 80);
 }
 
 TEST_F(FormLists, SummaryRowsFollowTheMainForm)

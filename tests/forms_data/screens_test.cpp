@@ -444,3 +444,25 @@ TEST(ProgramScreensE2E, EditorWindowsShowTheirFieldsAndChoices)
 }
 
 }  // namespace
+
+// Every line of a screen file starts at the shared blank: a variable the
+// file before bound to one of its lines (a character under a one-character
+// line) is never read as a line of the new file (a text, an amount).
+TEST_F(ProgramScreens, NewScreenFileKeepsNothingTheFileBeforeBound)
+{
+    const char* files[] = {"NYSCRN1.S91", "NYSCRN2.S91", "NYSCRN3.S91"};
+    char character = '+';
+    for (const char* before : files) {
+        for (const char* after : files) {
+            if (std::strcmp(before, after) == 0) continue;
+            SCOPED_TRACE(std::string(before) + " then " + after);
+            load(before);
+            for (int k = 0; k <= max_table_records; ++k) forms.screen_set.line_defs[k].value = &character;
+            load(after);
+            int stale = 0;
+            for (int k = 0; k <= max_table_records; ++k)
+                if (forms.screen_set.line_defs[k].value == &character) ++stale;
+            EXPECT_EQ(stale, 0);
+        }
+    }
+}

@@ -14,6 +14,7 @@
 
 #include "tests/e2e/harness.h"
 #include "tests/returns/directory_fixture.h"
+#include "tests/support/screen_file_bytes.h"
 
 namespace {
 
@@ -159,30 +160,10 @@ TEST_F(FileManager, SameFolderReachedAnotherWayIsTheSamePlace)
 // edits: the field is held to the text.
 TEST_F(FileManager, WideDestinationFieldIsHeldToItsText)
 {
-    std::ifstream in(std::string(RE91_DATA_DIR) + "/NYSCRN1.S91", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Walk the record stream to the first entry line of page 15.
-    std::size_t at = 0;
-    int page = -1;
-    std::size_t width_at = 0;
-    while (at < bytes.size() && bytes[at] != '~' && width_at == 0) {
-        if (bytes[at] == '-') {
-            page = static_cast<unsigned char>(bytes[at + 1]);
-            at += 2;
-            continue;
-        }
-        const int type = static_cast<unsigned char>(bytes[at + 2]) & 0x0F;
-        at += 3;
-        if (type == 10 || type == 11) {
-            at = bytes.find('\xFF', at) + 1;
-            continue;
-        }
-        if (page == 15) width_at = at;
-        const char support = bytes[at + 1];
-        at += 2;
-        if (support != '\xFF' && bytes[at++] != '\xFF') at = bytes.find('\xFF', at) + 1;
-    }
-    ASSERT_NE(width_at, 0u);
+    std::string bytes = fixture::shipped_screen_file("NYSCRN1.S91");
+    // the first entry line of page 15; its width byte follows the type
+    const std::size_t width_at = fixture::screen_line_record(bytes, 15, 0) + 1;
+    ASSERT_NE(width_at, 1u);
     bytes[width_at] = static_cast<char>((bytes[width_at] & 0x80) | 60);
     {
         std::ofstream(root / "NYSCRN1.S91", std::ios::binary) << bytes;

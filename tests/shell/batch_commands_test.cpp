@@ -170,6 +170,24 @@ TEST_F(BatchOnAFolder, FilesThatAreNoReturnFilesAreNamed)
                                }));
 }
 
+// A link given on the command line: one to a file of the same folder is
+// read through; one out of the folder is named for what it is.
+TEST_F(BatchOnAFolder, LinksOutOfTheFolderAreNamed)
+{
+    namespace fs = std::filesystem;
+    write("SIMPLE.NY1", batch_test::typed_returns().at("SIMPLE"));
+    fs::create_directory(fs::path(scratch) / "elsewhere");
+    fs::copy_file(fs::path(folder) / "SIMPLE.NY1", fs::path(scratch) / "elsewhere" / "AWAY.NY1");
+    fs::create_symlink("SIMPLE.NY1", fs::path(folder) / "NEAR.NY1");
+    fs::create_symlink(fs::path(scratch) / "elsewhere" / "AWAY.NY1", fs::path(folder) / "FAR.NY1");
+    Result r = run({"check", "NEAR.NY1", "FAR.NY1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                   "NEAR.NY1: OK",
+                                   "FAR.NY1: a link to a file outside its folder: name the file itself",
+                               }));
+}
+
 TEST_F(BatchFolder, CommandLineMistakesExitWithTwo)
 {
     struct Case {
