@@ -20,7 +20,7 @@ constexpr int msg_invalid_value = 2;
 constexpr int msg_hp_codes = 18;
 constexpr int label_help = 1;
 constexpr int label_return = 4;
-constexpr int area_top = 3, area_left = 13, area_bottom = 22, area_right = 78;
+constexpr int area_top = 3, area_left = 12, area_bottom = 22, area_right = 78;
 
 struct MenuTexts {
     char printer[16];
@@ -120,9 +120,14 @@ void printer_type_screen()
         if (leaves(k)) return;
         if (k >= '1' && k <= '6') {
             settings.printer_type = static_cast<char>(k);
-            if (settings.code_source == 'M' &&
-                ask_yes_no("Shall I reset printer codes to default values?", true))
-                settings.code_source = 'D';
+            if (settings.code_source == 'M') {
+                // The type is chosen: its list goes, and the question opens
+                // over the setup screen alone.
+                fill_menu_texts();
+                draw_window_page(setup_page);
+                if (ask_yes_no("Shall I reset printer codes to default values?", true))
+                    settings.code_source = 'D';
+            }
             load_driver();
             return;
         }

@@ -131,13 +131,13 @@ const std::vector<PageArea> areas = {
     {"NYSCRN1.S91", 7, {8, 27, 20, 51}},   // the calculator clears exactly this
     {"NYSCRN1.S91", 14, {3, 1, 22, 80}},   // the file manager saves rows 3 to 22
     {"NYSCRN1.S91", 16, {3, 1, 22, 80}},   // the editor's menu saves rows 3 to 22
-    {"NYSCRN2.S91", 2, {3, 13, 22, 78}},   // the print menu restores this after its screens
-    {"NYSCRN2.S91", 3, {3, 13, 22, 78}},
-    {"NYSCRN2.S91", 4, {3, 13, 22, 78}},
-    {"NYSCRN2.S91", 5, {3, 13, 22, 78}},
-    {"NYSCRN2.S91", 7, {3, 13, 22, 78}},
-    {"NYSCRN2.S91", 8, {3, 13, 22, 78}},
-    {"NYSCRN2.S91", 9, {3, 13, 22, 78}},
+    {"NYSCRN2.S91", 2, {3, 12, 22, 78}},   // the print menu restores this after its screens
+    {"NYSCRN2.S91", 3, {3, 12, 22, 78}},
+    {"NYSCRN2.S91", 4, {3, 12, 22, 78}},
+    {"NYSCRN2.S91", 5, {3, 12, 22, 78}},
+    {"NYSCRN2.S91", 7, {3, 12, 22, 78}},
+    {"NYSCRN2.S91", 8, {3, 12, 22, 78}},
+    {"NYSCRN2.S91", 9, {3, 12, 22, 78}},
     {"NYSCRN3.S91", 2, {4, 7, 22, 74}},    // the setup menu saves this
     {"NYSCRN3.S91", 3, {3, 1, 22, 80}},    // the setup screens clear rows 3 to 22
     {"NYSCRN3.S91", 4, {3, 1, 22, 80}},

@@ -187,38 +187,58 @@ std::vector<Cells> screens_of(const std::string& dumps)
     return screens;
 }
 
-TEST_F(SetupScreens, SubScreensShowCleanlyOverTheSetupScreen) {
-    // What a sub-screen changes is one framed box, with blanks beside it on
-    // every row it covers: nothing of the setup screen sticks to its frame.
-    for (const char* choice : {"1", "3", "4"}) {
-        menu(std::string("1<dump>") + choice + "<dump><Esc><Esc><Esc>");
+TEST_F(SetupScreens, SubScreensShowCleanlyOverWhatTheyCover) {
+    // What a sub-screen or a question changes is one framed box, with
+    // blanks beside it on every row it covers: nothing of the screen below
+    // sticks to its frame. Each case dumps the screen below, then the one
+    // over it.
+    struct Case {
+        const char* keys;
+        char code_source;
+        const char* title;  // of the screen below, still in sight
+    };
+    const Case cases[] = {
+        {"1<dump>1<dump><Esc><Esc><Esc>", 'D', "PRINTER SETUP"},
+        {"1<dump>3<dump><Esc><Esc><Esc>", 'D', "PRINTER SETUP"},
+        {"1<dump>4<dump><Esc><Esc><Esc>", 'D', "PRINTER SETUP"},
+        {"1<dump>2<dump><Esc>N<Esc><Esc>", 'D', "PRINTER CONTROL CODES"},
+        // The type is chosen again over codes set by hand: the question.
+        {"1<dump>11<dump>N<Esc><Esc>", 'M', "PRINTER SETUP"},
+        {"12<dump><Esc><dump>N<Esc><Esc>", 'D', "PRINTER CONTROL CODES"},
+    };
+    for (const Case& c : cases) {
+        settings.printer_type = '1';
+        settings.code_source = c.code_source;
+        load_driver();
+        menu(c.keys);
         const std::vector<Cells> screens = screens_of(dumps);
-        ASSERT_GE(screens.size(), 2u) << choice;
-        const Cells& setup = screens[0];
-        const Cells& sub = screens[1];
-        ASSERT_EQ(setup.size(), 25u);
-        ASSERT_EQ(sub.size(), 25u);
+        ASSERT_GE(screens.size(), 2u) << c.keys;
+        const Cells& below = screens[0];
+        const Cells& over = screens[1];
+        ASSERT_EQ(below.size(), 25u);
+        ASSERT_EQ(over.size(), 25u);
         int top = -1, bottom = -1, left = 80, right = -1;
-        for (int r = 0; r < 25; ++r)
+        for (int r = 0; r < 24; ++r)  // the key bar below is the question's own
             for (int c = 0; c < 80; ++c)
-                if (setup[r][c] != sub[r][c]) {
+                if (below[r][c] != over[r][c]) {
                     if (top < 0) top = r;
                     bottom = r;
                     left = std::min(left, c);
                     right = std::max(right, c);
                 }
-        ASSERT_GE(top, 0) << choice;
-        EXPECT_EQ(sub[top][left], "╔") << choice;
-        EXPECT_EQ(sub[bottom][right], "╝") << choice;
+        ASSERT_GE(top, 0) << c.keys;
+        EXPECT_EQ(over[top][left], "╔") << c.keys;
+        EXPECT_EQ(over[bottom][right], "╝") << c.keys;
         ASSERT_GT(left, 0);
         ASSERT_LT(right, 79);
         for (int r = top; r <= bottom; ++r) {
-            EXPECT_EQ(sub[r][left - 1], " ") << choice << " row " << r + 1;
-            EXPECT_EQ(sub[r][right + 1], " ") << choice << " row " << r + 1;
+            EXPECT_EQ(over[r][left - 1], " ") << c.keys << " row " << r + 1;
+            EXPECT_EQ(over[r][right + 1], " ") << c.keys << " row " << r + 1;
         }
-        std::string title;
-        for (const std::string& cell : sub[4]) title += cell;
-        EXPECT_NE(title.find("PRINTER SETUP"), std::string::npos) << choice;
+        std::string shown;
+        for (const auto& row : over)
+            for (const std::string& cell : row) shown += cell;
+        EXPECT_NE(shown.find(c.title), std::string::npos) << c.keys;
     }
 }
 
