@@ -257,6 +257,21 @@ void print_options_screen()
     bind_text(options_page, 7, settings.left_margin_text);
     bind_text(options_page, 8, settings.top_offset_text);
     bind_char(options_page, 9, settings.forms_data_file);
+    // What the screen opened with, field by field.
+    struct Option {
+        char* value;
+        std::size_t size;
+    };
+    const Option options[] = {
+        {&settings.main_form_mode, 1},  {&settings.other_form_mode, 1},
+        {&settings.rule_codes, 1},      {&settings.copies, 1},
+        {&settings.collate, 1},         {&settings.print_to_file, 1},
+        {&settings.pause_each_page, 1}, {settings.left_margin_text, sizeof settings.left_margin_text},
+        {settings.top_offset_text, sizeof settings.top_offset_text}, {&settings.forms_data_file, 1},
+    };
+    constexpr int option_count = sizeof options / sizeof options[0];
+    char kept[option_count][sizeof settings.left_margin_text + sizeof settings.top_offset_text];
+    for (int k = 0; k < option_count; ++k) std::memcpy(kept[k], options[k].value, options[k].size);
     screen_keys(true);
     add_screen_key(key::f2);
     draw_window_page(options_page);
@@ -269,6 +284,12 @@ void print_options_screen()
         }
         if (leaves(k) || k == key::f2) break;
     }
+    // Help leaves a field unchecked and input starts again on the first
+    // field: a wrong value left behind that way gives way to the one the
+    // screen opened with.
+    for (int k = 0; k < option_count && k < line_count(options_page); ++k)
+        if (!check_screen_field(first_line(options_page) + k, options_page))
+            std::memcpy(options[k].value, kept[k], options[k].size);
     settings.left_margin = text_number(settings.left_margin_text);
     settings.top_offset = text_number(settings.top_offset_text);
     unbind(options_page);

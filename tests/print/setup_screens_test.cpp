@@ -151,6 +151,11 @@ TEST_F(SetupScreens, RefusedOptionsKeepTheirValues) {
     }
     EXPECT_EQ(settings.left_margin, 5);
     EXPECT_EQ(settings.top_offset, -2);
+    // Help in the middle of a wrong value: input starts again on the first
+    // field afterwards, and the wrong value is not left behind.
+    EXPECT_EQ(menu("2<Tab><Tab><Tab><Tab><Tab><Tab><Tab>1A<F1><Space><Esc><Esc>"), key::f10);
+    EXPECT_STREQ(settings.left_margin_text, "5  ");
+    EXPECT_EQ(settings.left_margin, 5);
     // The refused "Y" is not left on the screen either.
     EXPECT_EQ(menu("2Y<dump><Esc><Esc>"), key::f10);
     EXPECT_NE(dumps.find("3 laser ............ 1"), std::string::npos) << dumps;
