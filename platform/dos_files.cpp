@@ -128,11 +128,11 @@ int read_file(int handle, void* buffer, int count) {
     return total;
 }
 
-// A write of zero bytes writes nothing (DOS would cut the file there; no
-// caller here wants that).
-int write_file(int handle, const void* buffer, int count) {
-    OpenFile* file = file_of(handle);
-    if (file == nullptr || buffer == nullptr || count < 0 || file->mode == open_read) return -1;
+namespace {
+
+// Writes at offset, or at the file's position when offset is negative. A
+// full disk gives a short write, as DOS reports it.
+int write_bytes(OpenFile* file, long offset, const void* buffer, int count) {
     if (count == 0) return 0;
     if (fault_hits(FaultOp::write)) {
         if (errno == ENOSPC) return 0;
@@ -142,10 +142,12 @@ int write_file(int handle, const void* buffer, int count) {
     int total = 0;
     const char* in = static_cast<const char*>(buffer);
     while (total < count) {
-        ssize_t put = ::write(file->fd, in + total, static_cast<std::size_t>(count - total));
+        const std::size_t left = static_cast<std::size_t>(count - total);
+        ssize_t put = offset < 0 ? ::write(file->fd, in + total, left)
+                                 : ::pwrite(file->fd, in + total, left, static_cast<off_t>(offset) + total);
         if (put < 0) {
             if (errno == EINTR) continue;
-            if (errno == ENOSPC || errno == EDQUOT) break;  // a full disk: a short write
+            if (errno == ENOSPC || errno == EDQUOT) break;
             record_host_error(errno, true);
             return -1;
         }
@@ -153,6 +155,16 @@ int write_file(int handle, const void* buffer, int count) {
         total += static_cast<int>(put);
     }
     return total;
+}
+
+}  // namespace
+
+// A write of zero bytes writes nothing (DOS would cut the file there; no
+// caller here wants that).
+int write_file(int handle, const void* buffer, int count) {
+    OpenFile* file = file_of(handle);
+    if (file == nullptr || buffer == nullptr || count < 0 || file->mode == open_read) return -1;
+    return write_bytes(file, -1, buffer, count);
 }
 
 long seek_file(int handle, long offset, int whence) {
@@ -189,27 +201,7 @@ int write_at(int handle, long offset, const void* buffer, int count) {
     OpenFile* file = file_of(handle);
     if (file == nullptr || buffer == nullptr || count < 0 || offset < 0 || file->mode == open_read)
         return -1;
-    if (count == 0) return 0;
-    if (fault_hits(FaultOp::write)) {
-        if (errno == ENOSPC) return 0;
-        record_host_error(errno, true);
-        return -1;
-    }
-    int total = 0;
-    const char* in = static_cast<const char*>(buffer);
-    while (total < count) {
-        ssize_t put = ::pwrite(file->fd, in + total, static_cast<std::size_t>(count - total),
-                               static_cast<off_t>(offset) + total);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            if (errno == ENOSPC || errno == EDQUOT) break;  // a full disk: a short write
-            record_host_error(errno, true);
-            return -1;
-        }
-        if (put == 0) break;
-        total += static_cast<int>(put);
-    }
-    return total;
+    return write_bytes(file, offset, buffer, count);
 }
 
 long file_size(int handle) {
