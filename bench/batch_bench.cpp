@@ -48,15 +48,7 @@ const fs::path& batch_folder()
 const fs::path& large_return()
 {
     static fs::path master;
-    if (!master.empty()) return master;
-    bench::build_resident_return(100);
-    bench::fill_every_line();
-    std::strcpy(return_file.save_directory, "C:\\");
-    std::memcpy(return_file.return_file_name, "LARGE   ", 9);
-    platform::dos::delete_file("C:\\LARGE.NY1");
-    if (!write_return_file()) return master;
-    master = batch_folder() / "LARGE.MASTER";
-    fs::copy_file(platform::dos::host_path("C:\\LARGE.NY1"), master, fs::copy_options::overwrite_existing);
+    if (master.empty()) master = bench::save_large_return(batch_folder());
     return master;
 }
 

@@ -133,4 +133,18 @@ void fill_every_line()
     recalculate_return();
 }
 
+std::filesystem::path save_large_return(const std::filesystem::path& folder)
+{
+    build_resident_return(100);
+    fill_every_line();
+    std::strcpy(return_file.save_directory, "C:\\");
+    std::memcpy(return_file.return_file_name, "LARGE   ", 9);
+    platform::dos::delete_file("C:\\LARGE.NY1");
+    if (!write_return_file()) return {};
+    const std::filesystem::path master = folder / "LARGE.MASTER";
+    std::filesystem::copy_file(platform::dos::host_path("C:\\LARGE.NY1"), master,
+                               std::filesystem::copy_options::overwrite_existing);
+    return master;
+}
+
 }  // namespace bench

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -73,5 +74,10 @@ void build_resident_return(int entries);
 // filled, amounts set), so that its file holds a record for each line;
 // recalculated after.
 void fill_every_line();
+
+// The 100-entry return with a value on every line, saved once in the
+// program's own format and copied to FOLDER/LARGE.MASTER; empty when the
+// save failed.
+std::filesystem::path save_large_return(const std::filesystem::path& folder);
 
 }  // namespace bench

@@ -57,15 +57,8 @@ const fs::path& large_return_file()
 {
     static fs::path master;
     if (!master.empty()) return master;
-    bench::build_resident_return(100);
-    bench::fill_every_line();
-    std::strcpy(return_file.save_directory, "C:\\");
-    std::memcpy(return_file.return_file_name, "LARGE   ", 9);
-    platform::dos::delete_file("C:\\LARGE.NY1");
-    if (!write_return_file()) return master;
-    master = process_folder() / "LARGE.MASTER";
-    fs::copy_file(platform::dos::host_path("C:\\LARGE.NY1"), master,
-                  fs::copy_options::overwrite_existing);
+    master = bench::save_large_return(process_folder());
+    if (master.empty()) return master;
     std::fstream file(master, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(3);
     file.write("TAX", 3);
