@@ -3,12 +3,11 @@
 // before a byte of it is stored, a damaged file stops with "Error loading
 // tax return" and leaves no half-read return behind (nothing that could be
 // continued, or saved over the damaged file), and the file is only ever
-// opened for reading. The file is read into memory in one read and its
-// records are taken from there.
+// opened for reading. The file is read in large pieces through one buffer
+// of fixed size, and its records are taken from there.
 #include <algorithm>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "calc/calc.h"
 #include "forms/forms.h"
@@ -26,11 +25,10 @@ constexpr int path_size = 80;
 constexpr int skip_chunk = 512;
 constexpr int max_body = max_record_length - length_field_size;
 
-// Every file this program writes fits the buffer whole; a larger one is
-// read on in pieces of this size, so that no file is held whole however
-// long it is.
-constexpr long max_buffer = 16L << 20;
-constexpr long unknown_size_piece = 64L << 10;
+// The pieces the file is read in. One buffer serves every load, so a large
+// return costs a few reads and no more memory than a small one.
+constexpr std::size_t read_piece = 32 * 1024;
+uint8_t file_piece[read_piece];
 
 struct ReaderState {
     int handle = -1;
@@ -39,7 +37,7 @@ struct ReaderState {
     int active_lines = 0;  // its number of entry lines
     bool recalculate = false;
     // The file's bytes read so far and not yet taken.
-    std::vector<uint8_t> buffer;
+    uint8_t* buffer = file_piece;
     std::size_t position = 0;
     std::size_t filled = 0;
     long unread = -1;      // bytes of the file not read yet, by its size; -1 unknown
@@ -51,12 +49,10 @@ struct ReaderState {
 bool refill(ReaderState& state)
 {
     if (state.read_failed || state.unread == 0) return false;
-    if (state.buffer.empty()) {
-        long size = state.unread > 0 ? std::min(state.unread, max_buffer) : unknown_size_piece;
-        state.buffer.resize(static_cast<std::size_t>(size));
-    }
-    int got = platform::dos::read_file(state.handle, state.buffer.data(),
-                                       static_cast<int>(state.buffer.size()));
+    // No more is asked for than the file holds, so its end costs no read.
+    std::size_t want = read_piece;
+    if (state.unread > 0) want = std::min(want, static_cast<std::size_t>(state.unread));
+    int got = platform::dos::read_file(state.handle, state.buffer, static_cast<int>(want));
     state.position = 0;
     state.filled = 0;
     if (got < 0) {
@@ -82,7 +78,7 @@ int take(ReaderState& state, uint8_t* out, int count)
         if (state.position == state.filled && !refill(state)) break;
         std::size_t piece =
             std::min(state.filled - state.position, static_cast<std::size_t>(count - total));
-        std::memcpy(out + total, state.buffer.data() + state.position, piece);
+        std::memcpy(out + total, state.buffer + state.position, piece);
         state.position += piece;
         total += static_cast<int>(piece);
     }
@@ -257,7 +253,7 @@ int read_line(const uint8_t* body, int size, ReaderState& state)
 const uint8_t* next_bytes(ReaderState& state, uint8_t* spare, int count, int* got)
 {
     if (state.filled - state.position >= static_cast<std::size_t>(count)) {
-        const uint8_t* at = state.buffer.data() + state.position;
+        const uint8_t* at = state.buffer + state.position;
         state.position += static_cast<std::size_t>(count);
         *got = count;
         return at;

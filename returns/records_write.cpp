@@ -1,7 +1,8 @@
 // The record writers of a return file: header, form entry, line value and
-// carried values. Each record is assembled in one buffer, its length filled
-// in last, and added to the bytes of the file, which the saver writes with
-// a single write once the file is complete.
+// carried values. Each record is assembled in place in the writer's buffer,
+// its length filled in last; the buffer goes to the file whenever the next
+// record would not fit, so a file of any size is written in a few large
+// writes through the same small buffer.
 #include <cstring>
 #include <span>
 
@@ -17,10 +18,33 @@ WriterState writer;
 
 namespace {
 
+// The buffer to the file; false (and the failure kept) when the write
+// came up short.
+bool send_buffer()
+{
+    if (writer.used == 0 || writer.failure != writer_ok) return writer.failure == writer_ok;
+    const int size = writer.used;
+    writer.used = 0;
+    if (platform::dos::write_file(writer.handle, writer.bytes, size) != size) writer.failure = msg_disk_full;
+    return writer.failure == writer_ok;
+}
+
+// Room for count more bytes at the end of the buffer; nullptr when the file
+// is not open or a write failed.
+uint8_t* room_for(int count)
+{
+    if (!writer.open || writer.failure != writer_ok) return nullptr;
+    if (writer.used + count > writer_buffer_size && !send_buffer()) return nullptr;
+    uint8_t* at = writer.bytes + writer.used;
+    writer.used += count;
+    return at;
+}
+
 int put_bytes(const uint8_t* bytes, int count)
 {
-    if (!writer.open) return msg_cannot_write;
-    writer.bytes.insert(writer.bytes.end(), bytes, bytes + count);
+    uint8_t* at = room_for(count);
+    if (!at) return writer.open ? writer.failure : msg_cannot_write;
+    std::memcpy(at, bytes, static_cast<std::size_t>(count));
     return writer_ok;
 }
 
@@ -55,6 +79,22 @@ void save_date_and_time(char* date, char* time)
 }
 
 }  // namespace
+
+void start_writing(int handle)
+{
+    writer.open = true;
+    writer.handle = handle;
+    writer.used = 0;
+    writer.failure = writer_ok;
+}
+
+int finish_writing(bool send)
+{
+    if (send) send_buffer();
+    writer.open = false;
+    writer.handle = -1;
+    return writer.failure;
+}
 
 int write_header_record()
 {
@@ -129,11 +169,9 @@ int write_line_record(int line_index)
     const int length = line_record_overhead + size;
     if (length > max_record_length) return msg_cannot_write;
 
-    if (!writer.open) return msg_cannot_write;
-    // Assembled in place at the end of the file's bytes.
-    const std::size_t at = writer.bytes.size();
-    writer.bytes.resize(at + static_cast<std::size_t>(length));
-    uint8_t* record = writer.bytes.data() + at;
+    // Assembled in place at the end of the buffer.
+    uint8_t* record = room_for(length);
+    if (!record) return writer.open ? writer.failure : msg_cannot_write;
     record[2] = 'D';
     put_u16(record + 3, static_cast<uint16_t>(line_index));
     record[5] = line.type_byte;

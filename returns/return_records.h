@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "forms/forms.h"
 
@@ -69,15 +68,27 @@ inline uint32_t get_u32(const uint8_t* at)
            (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
 }
 
-// The bytes of the file being saved: the record writers append to them and
-// the whole file is written at once when it is complete.
+// The file being saved: the record writers put their records into one
+// buffer of fixed size, which goes to the file whenever the next record
+// would not fit and when the file is complete. A write that wrote fewer
+// bytes than it was given is a full disk; nothing more is written then.
+constexpr int writer_buffer_size = 32 * 1024;
 struct WriterState {
     bool open = false;
-    std::vector<uint8_t> bytes;
+    int handle = -1;
+    int used = 0;                  // bytes in the buffer
+    int failure = writer_ok;       // the message of a failed write, else 255
+    uint8_t bytes[writer_buffer_size];
 };
 extern WriterState writer;
 
-// Record writers: 255 added to the file's bytes, else the message to show.
+// Starts a file on an open handle; finish_writing sends what is still in
+// the buffer (unless the file is given up) and gives 255 or the message of
+// a failed write.
+void start_writing(int handle);
+int finish_writing(bool send);
+// Record writers: 255 when the record is in the file's bytes, else the
+// message to show.
 int write_header_record();
 int write_form_record(int list_index);
 // A line of the active form; lines that are empty and unlinked are left

@@ -119,8 +119,7 @@ int write_return_records(const char* path)
         show_message(shell.disk_error_code != 255 ? msg_drive_error : msg_invalid_filename);
         return 0;
     }
-    writer.open = true;
-    writer.bytes.clear();
+    start_writing(handle);
     show_status("Saving tax return...");
     int result = write_header_record();
     for (int i = 0; result == writer_ok && i <= return_list.last_form_index && i < max_return_forms;
@@ -141,15 +140,10 @@ int write_return_records(const char* path)
         for (int j = 0; j < lines && result == writer_ok; ++j) result = write_line_record(j);
     }
     if (result == writer_ok) result = write_carried_record();
-    // The file goes to the disk in one write; fewer bytes written is a full
-    // disk.
-    if (result == writer_ok) {
-        const int size = static_cast<int>(writer.bytes.size());
-        if (platform::dos::write_file(handle, writer.bytes.data(), size) != size)
-            result = msg_disk_full;
-    }
+    // What is left in the buffer; fewer bytes written is a full disk.
+    const int sent = finish_writing(result == writer_ok);
+    if (result == writer_ok) result = sent;
     result = finish_file(handle, result);
-    writer.open = false;
     clear_message_line();
     if (result != writer_ok) {
         show_message(result);
