@@ -43,6 +43,10 @@ int link_count(int n)
 
 using WorkFileImage = FormsState::WorkFileImage;
 
+// False while no image can be valid (none was remembered since they were
+// last forgotten), so forgetting them need not touch their pages.
+bool images_remembered = false;
+
 // Makes form n's record and link bytes current for a copy to go to or come
 // from the work file. Their sizes come from the form table once the
 // definition has been read, so a definition that is parked stays parked;
@@ -79,6 +83,7 @@ void remember_image(int n, int32_t position, const uint8_t* bytes, int size)
     image.position = position;
     image.size = static_cast<uint16_t>(size);
     image.valid = true;
+    images_remembered = true;
 }
 
 }  // namespace
@@ -97,7 +102,9 @@ void remember_cleared_values(int n)
 
 void forget_work_file_images()
 {
-    for (WorkFileImage& image : forms.work_images) image.valid = false;
+    if (images_remembered)
+        for (WorkFileImage& image : forms.work_images) image.valid = false;
+    images_remembered = false;
     forms.work_file_room.known = false;
 }
 

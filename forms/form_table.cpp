@@ -1,7 +1,11 @@
 // The form table, the resident definition tables and the value records: the
 // one place that holds the state of the screens-and-forms subsystem.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include <type_traits>
+#include <unistd.h>
 
 #include "forms/forms.h"
 
@@ -12,10 +16,35 @@ static const uint16_t value_sizes[form_count] = {
     0,    932, 128, 170, 512, 284, 272, 1662, 28, 336,
     372, 932, 152, 46,  356, 932, 52,  28,   0};
 
+namespace {
+
+// Zeroes the state. Its whole pages are handed back to the system, which
+// gives them again as zero pages when they are next touched, so a start
+// costs no page fault for the many pages a run never uses; the bytes at
+// either end, and any range the system will not take back, are cleared.
+void zero_state(void* start, std::size_t size)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t end = begin + size;
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = end / page * page;
+    if (page == 0 || first >= last ||
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
+        std::memset(start, 0, size);
+        return;
+    }
+    std::memset(start, 0, first - begin);
+    std::memset(reinterpret_cast<void*>(last), 0, end - last);
+}
+
+}  // namespace
+
 void reset_forms_state()
 {
     std::free(forms.far_block);
-    std::memset(static_cast<void*>(&forms), 0, sizeof forms);
+    static_assert(std::is_trivially_copyable_v<FormsState>);
+    zero_state(&forms, sizeof forms);
     forms.form_set.text_pool = forms.form_text_pool;
     forms.form_set.text_pool_size = form_text_pool_size;
     forms.screen_set.text_pool = forms.screen_text_pool;

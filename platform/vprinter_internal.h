@@ -47,6 +47,18 @@ private:
     std::size_t rule_count_ = 0;
 };
 
+// The nearest whole number, halves away from zero, as lround gives it. Kept
+// here so that the program needs no shared maths library at start-up: this
+// was the only function it took from one.
+inline long round_to_long(double value)
+{
+    const double whole = static_cast<double>(static_cast<long>(value));  // towards zero
+    const double rest = value - whole;                                    // exact
+    if (rest >= 0.5) return static_cast<long>(whole) + 1;
+    if (rest <= -0.5) return static_cast<long>(whole) - 1;
+    return static_cast<long>(whole);
+}
+
 Document interpret_dot_matrix(const uint8_t* bytes, std::size_t size, PrinterModel model);
 Document interpret_pcl(const uint8_t* bytes, std::size_t size, PrinterModel model);
 

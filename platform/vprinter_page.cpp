@@ -131,10 +131,10 @@ std::vector<std::string> page_lines(const Page& page) {
         // Lines are counted in the line spacing of the line itself, so a
         // page at 8 lines per inch gets a text line for each printed one.
         if (row < 0) {
-            row = static_cast<int>(std::lround(double(y - page.first_baseline) / pitch));
+            row = static_cast<int>(round_to_long(double(y - page.first_baseline) / pitch));
             row = std::max(row, 0);
         } else {
-            long step = std::lround(double(y - previous_y) / pitch);
+            long step = round_to_long(double(y - previous_y) / pitch);
             row += static_cast<int>(std::clamp<long>(step, 1, max_text_lines));
         }
         row = std::min(row, max_text_lines - 1);
@@ -145,7 +145,7 @@ std::vector<std::string> page_lines(const Page& page) {
         int end_column = 0;
         for (; at < placed.size() && placed[at].glyph->y == y; ++at) {
             const Glyph& glyph = *placed[at].glyph;
-            long column = std::lround(double(glyph.x - page.origin_x) / column_width);
+            long column = round_to_long(double(glyph.x - page.origin_x) / column_width);
             column = std::clamp<long>(column, 0, max_text_columns - 1);
             // A glyph that starts where the text before it ended follows it,
             // even when narrower characters before it took more columns than

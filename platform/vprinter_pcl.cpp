@@ -132,7 +132,7 @@ private:
 
     static int32_t scaled(double number, int32_t unit) {
         double value = std::clamp(number * unit, -4.0e8, 4.0e8);
-        return static_cast<int32_t>(std::lround(value));
+        return static_cast<int32_t>(round_to_long(value));
     }
 
     // ------------------------------------------------------------ pages
