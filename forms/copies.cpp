@@ -2,9 +2,15 @@
 // temporary work file where the other copies wait, and walking the list.
 // A copy goes to or comes from the work file in one positioned write or
 // read of its values and link bytes together.
+//
+// Every write goes to the file at once, so the file always holds every
+// copy that waits; what was written is kept in memory as well, and a copy
+// is read back from there. A recalculation or a save visits every copy, and
+// reading the file again for each visit cost a system call per copy.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "forms/forms.h"
 #include "screen/screen.h"
@@ -42,6 +48,60 @@ int link_count(int n)
 }
 
 using WorkFileImage = FormsState::WorkFileImage;
+
+// The bytes this program wrote to the work file since it was last begun
+// afresh: one span of the file, from the first position written to the
+// end of the last. A write that would leave a gap gives the span up (the
+// file is read again), as does a write to another file (a work file moved
+// elsewhere holds the same bytes, but is not followed).
+struct WrittenSpan {
+    bool valid = false;
+    char name[80] = {};
+    long start = 0;
+    std::vector<uint8_t> bytes;
+};
+WrittenSpan written;
+
+// Room for a return's every copy, so that the span rarely moves as it grows.
+constexpr std::size_t span_reserve = std::size_t{max_return_forms} * sizeof(WorkFileImage::bytes);
+
+void keep_written(long position, const uint8_t* bytes, int size)
+{
+    const bool same_file = std::strncmp(written.name, shell.work_file_name, sizeof written.name) == 0;
+    if (!written.valid || !same_file) {
+        if (std::strlen(shell.work_file_name) >= sizeof written.name) {
+            written.valid = false;
+            return;
+        }
+        std::strncpy(written.name, shell.work_file_name, sizeof written.name - 1);
+        written.start = position;
+        written.bytes.clear();
+        written.bytes.reserve(span_reserve);
+        written.valid = true;
+    }
+    const long end = written.start + static_cast<long>(written.bytes.size());
+    if (position < written.start || position > end) {
+        written.valid = false;
+        return;
+    }
+    const auto at = static_cast<std::size_t>(position - written.start);
+    if (at + static_cast<std::size_t>(size) > written.bytes.size())
+        written.bytes.resize(at + static_cast<std::size_t>(size));
+    std::memcpy(written.bytes.data() + at, bytes, static_cast<std::size_t>(size));
+}
+
+// The bytes at position as last written there; false when they are not
+// kept.
+bool read_written(long position, uint8_t* out, int size)
+{
+    if (!written.valid || std::strncmp(written.name, shell.work_file_name, sizeof written.name) != 0)
+        return false;
+    if (position < written.start ||
+        position + size > written.start + static_cast<long>(written.bytes.size()))
+        return false;
+    std::memcpy(out, written.bytes.data() + (position - written.start), static_cast<std::size_t>(size));
+    return true;
+}
 
 // False while no image can be valid (none was remembered since they were
 // last forgotten), so forgetting them need not touch their pages.
@@ -106,6 +166,7 @@ void forget_work_file_images()
         for (WorkFileImage& image : forms.work_images) image.valid = false;
     images_remembered = false;
     forms.work_file_room.known = false;
+    written.valid = false;
 }
 
 // A copy whose bytes are those its work-file record (or its clearing)
@@ -152,8 +213,10 @@ int save_copy(int k)
     }
     if (platform::dos::write_at(handle, position, record, total) != total) {
         room.known = false;
+        written.valid = false;  // the file may hold part of the record
         return work_file_failed(handle);
     }
+    keep_written(position, record, total);
     if (appending) {
         room.end += total;
         room.drive_free -= total;
@@ -170,26 +233,34 @@ int load_copy(int k)
     if (k < 0 || k >= max_return_forms) return 0;
     ReturnForm& copy = return_list.list[k];
     const int n = copy.form;
-    int handle = open_work_file();
-    if (handle < 0) return work_file_failed(handle);
-    if (copy.work_file_pos < 0) return work_file_failed(handle);
-    if (n < 1 || n >= form_count || !make_record_current(n)) return work_file_failed(handle);
+    if (copy.work_file_pos < 0) return work_file_failed(-1);
+    if (n < 1 || n >= form_count || !make_record_current(n)) return work_file_failed(-1);
     forms.work_images[n].valid = false;
     const int size = forms.value_record_size;
     const int links = link_count(n);
     const int total = size + links;
     if (total > static_cast<int>(sizeof(WorkFileImage::bytes)) || !forms.value_record)
-        return work_file_failed(handle);
+        return work_file_failed(-1);
     uint8_t* bytes = forms.work_images[n].bytes;
-    int got = platform::dos::read_at(handle, copy.work_file_pos, bytes, total);
-    // What was read is in place even when it came up short, as a read
-    // straight into the record would leave it.
-    if (got > 0) {
-        std::memcpy(forms.value_record, bytes, static_cast<std::size_t>(std::min(got, size)));
-        if (got > size) std::memcpy(forms.line_links, bytes + size, static_cast<std::size_t>(got - size));
+    int got = total;
+    if (!read_written(copy.work_file_pos, bytes, total)) {
+        int handle = open_work_file();
+        if (handle < 0) return work_file_failed(handle);
+        got = platform::dos::read_at(handle, copy.work_file_pos, bytes, total);
+        if (got != total) {
+            // What was read is in place even when it came up short, as a
+            // read straight into the record would leave it.
+            if (got > 0) {
+                std::memcpy(forms.value_record, bytes, static_cast<std::size_t>(std::min(got, size)));
+                if (got > size)
+                    std::memcpy(forms.line_links, bytes + size, static_cast<std::size_t>(got - size));
+            }
+            return work_file_failed(handle);
+        }
+        close_work_file(handle);
     }
-    if (got != total) return work_file_failed(handle);
-    close_work_file(handle);
+    std::memcpy(forms.value_record, bytes, static_cast<std::size_t>(size));
+    std::memcpy(forms.line_links, bytes + size, static_cast<std::size_t>(links));
     remember_image(n, copy.work_file_pos, bytes, total);
     return 1;
 }

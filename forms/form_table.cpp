@@ -57,6 +57,7 @@ void reset_forms_state()
     forms.line_links = forms.screen_links;
     std::memset(blank_value, 0, sizeof blank_value);
     blank_value[0] = ' ';
+    forget_work_file_images();
 }
 
 void set_value_sizes()
