@@ -203,18 +203,60 @@ bool screen_lines_as_expected(const char* path, const char* file, int lines)
     return agree && (expected == 0 || expected == lines);
 }
 
+// The tax forms' definition file stays open from one definition to the
+// next: a return's forms are read one after another from the same file,
+// and opening it for each cost a lookup and an open every time. It is
+// opened again when another path is asked for, or when it was closed
+// under us (every stream is closed when the program ends or is reset).
+struct KeptDefinitions {
+    Stream* stream = nullptr;
+    char path[40] = {};
+};
+KeptDefinitions kept_definitions;
+
+void drop_kept_definitions()
+{
+    delete kept_definitions.stream;
+    kept_definitions.stream = nullptr;
+    kept_definitions.path[0] = 0;
+}
+
+// The definition file at the offset, or nullptr.
+Stream* definitions_at(int n, const char* path, long offset)
+{
+    KeptDefinitions& kept = kept_definitions;
+    if (n > 0 && kept.stream && std::strncmp(kept.path, path, sizeof kept.path) == 0 &&
+        kept.stream->seek(offset))
+        return kept.stream;
+    if (n > 0) drop_kept_definitions();
+    Stream* stream = platform::dos::open_stream(path, "r");
+    if (!stream) return nullptr;
+    if (!stream->seek(offset)) {
+        delete stream;
+        return nullptr;
+    }
+    if (n > 0 && std::strlen(path) < sizeof kept.path) {
+        kept.stream = stream;
+        std::strcpy(kept.path, path);
+    }
+    return stream;
+}
+
+// Done with a definition file: a kept one stays open.
+void done_with(Stream* stream)
+{
+    if (stream == kept_definitions.stream) return;
+    stream->close();
+    delete stream;
+}
+
 }  // namespace
 
 int parse_definition(int n, const char* path)
 {
-    Stream* stream = platform::dos::open_stream(path, "r");
-    if (!stream) return 0;
     FormEntry& entry = forms.form_table[n];
-    if (!stream->seek(entry.def_offset)) {
-        stream->close();
-        delete stream;
-        return 0;
-    }
+    Stream* stream = definitions_at(n, path, entry.def_offset);
+    if (!stream) return 0;
     show_status("Working. Please wait...");
     DefinitionSet* set = n == 0 ? &forms.screen_set : &forms.form_set;
     if (n > 0) {
@@ -248,8 +290,9 @@ int parse_definition(int n, const char* path)
     entry.last_text = static_cast<uint8_t>(parser.texts - 1);
     entry.page_count = static_cast<uint8_t>(parser.last_page);
     if (n > 0) check_binding(n);
-    stream->close();
-    delete stream;
+    const bool read_failed = stream->failed();
+    done_with(stream);
+    if (read_failed && n > 0) drop_kept_definitions();
     clear_message_line();
     if (n == 0 && !screen_lines_as_expected(path, forms.screen_file_name, parser.lines)) {
         // A damaged screen file: nothing of it stays.

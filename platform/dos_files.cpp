@@ -53,7 +53,7 @@ static int open_flags(int mode) {
 // Opens an existing regular file on the host.
 static int open_existing(const Resolved& where, int mode) {
     int flags = open_flags(mode);
-    if (flags < 0 || where.host_leaf.empty() || !host_is_file(where.host)) return -1;
+    if (flags < 0 || !where.leaf_is_file()) return -1;
     if (!handle_free()) return -1;
     int fd = fault_hits(FaultOp::open) ? -1 : ::open(where.host.c_str(), flags | O_CLOEXEC);
     if (fd < 0) {
@@ -76,7 +76,7 @@ int open_file(const char* dos_path, int mode) {
 // fail), and an existing one must not be a link.
 static int create_leaf(const Resolved& where, bool truncate) {
     if (where.leaf.empty() || !valid_dos_name(where.leaf)) return -1;
-    if (!where.host_leaf.empty() && !host_is_file(where.host)) return -1;  // a directory
+    if (!where.host_leaf.empty() && !where.leaf_is_file()) return -1;  // a directory
     if (!handle_free()) return -1;
     if (fault_hits(FaultOp::create)) {
         record_host_error(errno, true);
@@ -248,7 +248,7 @@ bool flush_file(int handle) {
 bool delete_file(const char* dos_path) {
     Resolved where;
     if (resolve(dos_path, where, true, EntryKind::file) != ResolveError::none) return false;
-    if (where.host_leaf.empty() || !host_is_file(where.host)) return false;
+    if (!where.leaf_is_file()) return false;
     if (fault_hits(FaultOp::remove)) {
         record_host_error(errno, true);
         return false;
@@ -268,9 +268,9 @@ static bool move_file(const char* old_dos_path, const char* new_dos_path, bool r
     if (resolve(old_dos_path, from, true, EntryKind::file) != ResolveError::none) return false;
     if (resolve(new_dos_path, to, true) != ResolveError::none) return false;
     if (from.drive != to.drive) return false;
-    if (from.host_leaf.empty() || !host_is_file(from.host)) return false;
+    if (!from.leaf_is_file()) return false;
     if (to.leaf.empty() || !valid_dos_name(to.leaf)) return false;
-    if (!to.host_leaf.empty() && (!replace || !host_is_file(to.host))) return false;
+    if (!to.host_leaf.empty() && (!replace || !to.leaf_is_file())) return false;
     if (fault_hits(FaultOp::rename)) {
         record_host_error(errno, true);
         return false;
@@ -324,15 +324,13 @@ bool same_file(const char* dos_path_a, const char* dos_path_b) {
 bool file_read_only(const char* dos_path) {
     Resolved where;
     if (resolve(dos_path, where, true, EntryKind::file) != ResolveError::none) return false;
-    if (where.host_leaf.empty()) return false;
-    struct stat info;
-    return ::stat(where.host.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+    return where.leaf_is_file() && (where.host_mode & S_IWUSR) == 0;
 }
 
 bool file_readable(const char* dos_path) {
     Resolved where;
     if (resolve(dos_path, where, true, EntryKind::file) != ResolveError::none) return false;
-    if (where.host_leaf.empty() || !host_is_file(where.host)) return false;
+    if (!where.leaf_is_file()) return false;
     int fd = fault_hits(FaultOp::open) ? -1 : ::open(where.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         record_host_error(errno, false);
@@ -369,7 +367,7 @@ bool file_holds(const char* dos_path, const void* bytes, std::size_t size) {
 bool file_exists(const char* dos_path) {
     Resolved where;
     if (resolve(dos_path, where, true, EntryKind::file) != ResolveError::none) return false;
-    return !where.host_leaf.empty() && host_is_file(where.host);
+    return where.leaf_is_file();
 }
 
 }  // namespace platform::dos

@@ -93,15 +93,16 @@ bool inside_drive(const std::string& root, const std::string& host, unsigned cha
 }
 
 // Whether the host entry of exactly this name is there, inside the drive,
-// and of the kind wanted.
-static bool entry_fits(const std::string& root, const std::string& host, EntryKind kind) {
+// and of the kind wanted; its mode (a link followed) in *mode.
+static bool entry_fits(const std::string& root, const std::string& host, EntryKind kind, mode_t* mode) {
     struct stat info;
     if (::lstat(host.c_str(), &info) != 0) return false;
     if (S_ISLNK(info.st_mode)) {
         if (!inside_drive(root, host, DT_LNK) || ::stat(host.c_str(), &info) != 0) return false;
     }
-    if (kind == EntryKind::directory) return S_ISDIR(info.st_mode);
-    if (kind == EntryKind::file) return S_ISREG(info.st_mode);
+    if (kind == EntryKind::directory && !S_ISDIR(info.st_mode)) return false;
+    if (kind == EntryKind::file && !S_ISREG(info.st_mode)) return false;
+    *mode = info.st_mode;
     return true;
 }
 
@@ -165,12 +166,16 @@ static const std::vector<std::pair<std::string, unsigned char>>* directory_entri
 }
 
 std::string match_host_entry(const std::string& root, const std::string& host_directory,
-                             const std::string& name, EntryKind kind) {
+                             const std::string& name, EntryKind kind, mode_t* mode) {
+    mode_t found = 0;
     // The name the case rule would pick is looked at first: an upper-case
     // name is the smallest of all the names that differ from it only in
     // case, so when it is there (and of the kind wanted) no other can win.
-    if (!name.empty() && canonical_name(name) == name && entry_fits(root, host_directory + "/" + name, kind))
+    if (!name.empty() && canonical_name(name) == name &&
+        entry_fits(root, host_directory + "/" + name, kind, &found)) {
+        if (mode) *mode = found;
         return name;
+    }
     DirectoryScan fresh;
     const auto* entries = directory_entries(host_directory, fresh);
     if (entries == nullptr) return {};
@@ -179,10 +184,16 @@ std::string match_host_entry(const std::string& root, const std::string& host_di
         if (!same_name(candidate, name)) continue;
         std::string host = host_directory + "/" + candidate;
         if (!inside_drive(root, host, type)) continue;
-        if (kind == EntryKind::directory && !host_is_directory(host)) continue;
-        if (kind == EntryKind::file && !host_is_file(host)) continue;
-        if (best.empty() || candidate < best) best = candidate;
+        struct stat info;
+        if (::stat(host.c_str(), &info) != 0) continue;
+        if (kind == EntryKind::directory && !S_ISDIR(info.st_mode)) continue;
+        if (kind == EntryKind::file && !S_ISREG(info.st_mode)) continue;
+        if (best.empty() || candidate < best) {
+            best = candidate;
+            found = info.st_mode;
+        }
     }
+    if (mode) *mode = found;
     return best;
 }
 
@@ -215,8 +226,15 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record, EntryKind
     }
     out.drive = drive;
     const std::string& root = s.drive_host[drive];
-    if (root.empty() || !host_is_directory(root)) {
+    // Whether the drive has its disk is asked only when a lookup on it
+    // found nothing: any entry found shows the root is there.
+    auto drive_missing = [&] {
+        if (!root.empty() && host_is_directory(root)) return false;
         if (record) record_critical(critical_not_ready);
+        return true;
+    };
+    if (root.empty()) {
+        drive_missing();
         return ResolveError::not_ready;
     }
 
@@ -250,7 +268,7 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record, EntryKind
         std::string directory = root;
         for (const std::string& h : host_parts) directory += "/" + h;
         std::string match = match_host_entry(root, directory, canonical_name(part), EntryKind::directory);
-        if (match.empty()) return ResolveError::path_not_found;
+        if (match.empty()) return drive_missing() ? ResolveError::not_ready : ResolveError::path_not_found;
         dos_parts.push_back(canonical_name(part));
         host_parts.push_back(match);
     }
@@ -260,10 +278,12 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record, EntryKind
     out.dos_parts = dos_parts;
     out.leaf = leaf;
     if (leaf.empty()) {
+        if (host_parts.empty() && drive_missing()) return ResolveError::not_ready;
         out.host = out.host_directory;
         return ResolveError::none;
     }
-    out.host_leaf = match_host_entry(root, out.host_directory, leaf, leaf_kind);
+    out.host_leaf = match_host_entry(root, out.host_directory, leaf, leaf_kind, &out.host_mode);
+    if (out.host_leaf.empty() && host_parts.empty() && drive_missing()) return ResolveError::not_ready;
     out.host = out.host_directory + "/" + (out.host_leaf.empty() ? leaf : out.host_leaf);
     return ResolveError::none;
 }

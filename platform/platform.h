@@ -263,6 +263,7 @@ private:
     bool writing_ = false;
     bool text_ = false;     // "w": each line feed goes out as CR LF
     bool failed_ = false;
+    bool at_end_ = false;   // a read came back short: the file ends there
     unsigned char buffer_[4096];
     int length_ = 0;
     int position_ = 0;

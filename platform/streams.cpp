@@ -62,12 +62,16 @@ Stream::~Stream() {
 int Stream::get() {
     if (handle_ < 0 || writing_) return -1;
     if (position_ >= length_) {
+        // A read gives fewer bytes than asked only at the end of the file,
+        // so none is spent to find the end again.
+        if (at_end_) return -1;
         int got = read_file(handle_, buffer_, static_cast<int>(sizeof buffer_));
         if (got <= 0) {
             if (got < 0) failed_ = true;
             length_ = position_ = 0;
             return -1;
         }
+        at_end_ = got < static_cast<int>(sizeof buffer_);
         length_ = got;
         position_ = 0;
     }
@@ -103,6 +107,7 @@ bool Stream::seek(long offset) {
     if (handle_ < 0 || offset < 0) return false;
     if (writing_ && !flush()) return false;
     length_ = position_ = 0;
+    at_end_ = false;
     return seek_file(handle_, offset, 0) == offset;
 }
 
