@@ -90,6 +90,37 @@ void keep_written(long position, const uint8_t* bytes, int size)
     std::memcpy(written.bytes.data() + at, bytes, static_cast<std::size_t>(size));
 }
 
+// While a return is read from its file, the copies that go to the work
+// file one after another are kept back and written together when the
+// reading ends: a pending span at the end of what was written.
+bool deferring = false;
+long pending_start = -1;
+long pending_end = -1;
+
+bool continues_pending(long position)
+{
+    if (!written.valid || std::strncmp(written.name, shell.work_file_name, sizeof written.name) != 0)
+        return false;
+    if (position != written.start + static_cast<long>(written.bytes.size())) return false;
+    return pending_start < 0 || pending_end == position;
+}
+
+// The pending span to the file; false (nothing kept any more) when the
+// write came up short.
+bool write_pending(int handle)
+{
+    if (pending_start < 0) return true;
+    const auto at = static_cast<std::size_t>(pending_start - written.start);
+    const int size = static_cast<int>(pending_end - pending_start);
+    const bool whole = platform::dos::write_at(handle, pending_start, written.bytes.data() + at, size) == size;
+    pending_start = pending_end = -1;
+    if (!whole) {
+        forms.work_file_room.known = false;
+        written.valid = false;
+    }
+    return whole;
+}
+
 // The bytes at position as last written there; false when they are not
 // kept.
 bool read_written(long position, uint8_t* out, int size)
@@ -167,6 +198,24 @@ void forget_work_file_images()
     images_remembered = false;
     forms.work_file_room.known = false;
     written.valid = false;
+    pending_start = pending_end = -1;
+}
+
+void defer_work_file_writes() { deferring = true; }
+
+int flush_work_file_writes()
+{
+    deferring = false;
+    if (pending_start < 0) return 1;
+    int handle = open_work_file();
+    if (handle < 0) {
+        pending_start = pending_end = -1;
+        written.valid = false;
+        return work_file_failed(handle);
+    }
+    if (!write_pending(handle)) return work_file_failed(handle);
+    close_work_file(handle);
+    return 1;
 }
 
 // A copy whose bytes are those its work-file record (or its clearing)
@@ -198,6 +247,8 @@ int save_copy(int k)
         // file has grown since, no longer clears the limit.
         const bool same_file = std::strncmp(room.name, shell.work_file_name, sizeof room.name) == 0;
         if (!room.known || !same_file || room.drive_free < work_file_free_limit) {
+            // The file's own size is asked: what waits must be in it.
+            if (!write_pending(handle)) return work_file_failed(handle);
             room.known = false;
             room.drive_free = disk_free(shell.work_file_name[0]);
             if (room.drive_free < work_file_free_limit) return work_file_failed(handle);
@@ -211,12 +262,18 @@ int save_copy(int k)
         if (position > INT32_MAX) return work_file_failed(handle);
         copy.work_file_pos = static_cast<int32_t>(position);
     }
-    if (platform::dos::write_at(handle, position, record, total) != total) {
+    const bool in_pending = pending_start >= 0 && position >= pending_start && position + total <= pending_end;
+    const bool defer = in_pending || (deferring && appending && continues_pending(position));
+    if (!defer && platform::dos::write_at(handle, position, record, total) != total) {
         room.known = false;
         written.valid = false;  // the file may hold part of the record
         return work_file_failed(handle);
     }
     keep_written(position, record, total);
+    if (defer && !in_pending) {
+        if (pending_start < 0) pending_start = position;
+        pending_end = position + total;
+    }
     if (appending) {
         room.end += total;
         room.drive_free -= total;

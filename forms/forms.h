@@ -234,6 +234,11 @@ int save_copy(int k);
 int load_copy(int k);
 // The work file was emptied or removed: what it held is forgotten.
 void forget_work_file_images();
+// While a return file is read, the copies appended to the work file wait
+// and go to it in one write when flushed; flushing gives 1, or 0 after
+// message 19.
+void defer_work_file_writes();
+int flush_work_file_writes();
 // Form n's record was just cleared: a copy never written that still holds
 // these values need not be written.
 void remember_cleared_values(int n);

@@ -313,7 +313,10 @@ int read_return_file()
     int result = msg_drive_error;
     if (state.handle >= 0) {
         state.unread = platform::dos::file_size(state.handle);
+        // The copies read go to the work file together at the end.
+        defer_work_file_writes();
         result = read_records(state);
+        if (!flush_work_file_writes() && result == writer_ok) result = msg_temp_storage;
         platform::dos::close_file(state.handle);
         // A return without its main form is no return.
         if (result == writer_ok && state.entries == 0) result = msg_load_error;
