@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <string>
@@ -134,6 +135,31 @@ TEST_F(LoadTest, WellFormedFileBuildsTheListAndItsCopies)
     EXPECT_EQ(text_at(1, 0)[0], 'A') << "switching copies lost the first copy";
     EXPECT_EQ(carried_values.min_tax_state, 0x01010101);
     EXPECT_EQ(std::string(return_file.return_description), "TEST RETURN              ");
+}
+
+// The copies that wait while a return is read reach the work file itself,
+// not only what is kept of it in memory; a work file that takes no write
+// stops the load with its message and leaves nothing in memory.
+TEST_F(LoadTest, CopiesReadWaitInTheWorkFile)
+{
+    auto copy = [](int number, char letter) {
+        return form(5, number, 1, 97) + line(0, type_of(5, 0), 0, std::string(width_of(5, 0), letter) + '\0');
+    };
+    const std::string file = header() + form(1) + copy(1, 'A') + copy(2, 'B') + carried(1);
+    ASSERT_EQ(load_bytes(file), 1);
+    forget_work_file_images();  // what is kept in memory is dropped: the file alone answers
+    EXPECT_EQ(text_at(1, 0)[0], 'A');
+    EXPECT_EQ(text_at(2, 0)[0], 'B');
+    EXPECT_EQ(text_at(1, 0)[0], 'A');
+    EXPECT_EQ(message_line().find("temp storage"), std::string::npos) << message_line();
+
+    ASSERT_EQ(prepare_work_file('2'), 1);
+    platform::dos::set_fault_plan({platform::dos::FaultOp::write, 1, EIO, true});
+    EXPECT_EQ(load_bytes(file), 0);
+    platform::dos::clear_fault_plan();
+    EXPECT_NE(message_line().find("Error with temp storage file"), std::string::npos) << message_line();
+    EXPECT_EQ(forms.form_table[5].copy_count, 0);
+    EXPECT_EQ(return_list.list[0].form, 0);
 }
 
 // A file cut at any byte: inside a record it is an error, and nothing of
