@@ -25,10 +25,10 @@ constexpr int path_size = 80;
 constexpr int skip_chunk = 512;
 constexpr int max_body = max_record_length - length_field_size;
 
-// The pieces the file is read in. One buffer serves every load, so a large
-// return costs a few reads and no more memory than a small one.
-constexpr std::size_t read_piece = 32 * 1024;
-uint8_t file_piece[read_piece];
+// The pieces the file is read in. One buffer (the writer's) serves every
+// load, so a large return costs a few reads and no more memory than a small
+// one.
+constexpr std::size_t read_piece = file_buffer_size;
 
 struct ReaderState {
     int handle = -1;
@@ -37,7 +37,7 @@ struct ReaderState {
     int active_lines = 0;  // its number of entry lines
     bool recalculate = false;
     // The file's bytes read so far and not yet taken.
-    uint8_t* buffer = file_piece;
+    uint8_t* buffer = file_buffer;
     std::size_t position = 0;
     std::size_t filled = 0;
     long unread = -1;      // bytes of the file not read yet, by its size; -1 unknown

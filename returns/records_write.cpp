@@ -14,6 +14,7 @@
 
 namespace return_records {
 
+uint8_t file_buffer[file_buffer_size];
 WriterState writer;
 
 namespace {
@@ -34,7 +35,7 @@ bool send_buffer()
 uint8_t* room_for(int count)
 {
     if (!writer.open || writer.failure != writer_ok) return nullptr;
-    if (writer.used + count > writer_buffer_size && !send_buffer()) return nullptr;
+    if (writer.used + count > file_buffer_size && !send_buffer()) return nullptr;
     uint8_t* at = writer.bytes + writer.used;
     writer.used += count;
     return at;

@@ -68,13 +68,16 @@ inline uint32_t get_u32(const uint8_t* at)
 // buffer of fixed size, which goes to the file whenever the next record
 // would not fit and when the file is complete. A write that wrote fewer
 // bytes than it was given is a full disk; nothing more is written then.
-constexpr int writer_buffer_size = 32 * 1024;
+// The buffer is the one the reader reads files in: a return file is never
+// read while one is written, and one buffer touches half the memory.
+constexpr int file_buffer_size = 32 * 1024;
+extern uint8_t file_buffer[file_buffer_size];
 struct WriterState {
     bool open = false;
     int handle = -1;
     int used = 0;                  // bytes in the buffer
     int failure = writer_ok;       // the message of a failed write, else 255
-    uint8_t bytes[writer_buffer_size];
+    uint8_t* bytes = file_buffer;
 };
 extern WriterState writer;
 
