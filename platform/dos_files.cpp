@@ -83,7 +83,17 @@ static int create_leaf(const Resolved& where, bool truncate) {
         return -1;
     }
     int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
-    if (where.host_leaf.empty()) flags |= O_EXCL;
+    bool is_new = where.host_leaf.empty();
+    // A file with other names (a backup made by a link) is not emptied in
+    // place: this name gets a new file, and the others keep their bytes.
+    if (!is_new && truncate && where.host_links > 1) {
+        if (::unlink(where.host.c_str()) != 0) {
+            record_host_error(errno, true);
+            return -1;
+        }
+        is_new = true;
+    }
+    if (is_new) flags |= O_EXCL;
     else if (truncate) flags |= O_TRUNC;
     int fd = ::open(where.host.c_str(), flags, 0666);
     if (fd < 0) {
@@ -288,6 +298,28 @@ bool rename_file(const char* old_dos_path, const char* new_dos_path) {
 
 bool replace_file(const char* old_dos_path, const char* new_dos_path) {
     return move_file(old_dos_path, new_dos_path, true);
+}
+
+bool link_file(const char* existing_dos_path, const char* new_dos_path) {
+    Resolved from;
+    Resolved to;
+    if (resolve(existing_dos_path, from, true, EntryKind::file) != ResolveError::none) return false;
+    if (resolve(new_dos_path, to, true) != ResolveError::none) return false;
+    if (from.drive != to.drive || !from.leaf_is_file()) return false;
+    if (to.leaf.empty() || !valid_dos_name(to.leaf) || !to.host_leaf.empty()) return false;
+    // A symbolic link is not given another name: the caller copies its file.
+    struct stat info;
+    if (::lstat(from.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (fault_hits(FaultOp::link)) {
+        record_host_error(errno, true);
+        return false;
+    }
+    if (::link(from.host.c_str(), to.host.c_str()) != 0) {
+        // A host that keeps no second names is no fault of the drive.
+        if (errno == EIO || errno == EROFS) record_host_error(errno, true);
+        return false;
+    }
+    return true;
 }
 
 bool flush_directory(const char* dos_path_of_a_file_in_it) {

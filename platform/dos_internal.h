@@ -92,6 +92,7 @@ struct Resolved {
     std::string host_leaf;                 // host name matching the leaf; empty when none
     std::string host;                      // full host path (existing, or the one to create)
     mode_t host_mode = 0;                  // what the lookup saw of host_leaf (a link followed)
+    nlink_t host_links = 0;                // its number of names
     bool exists() const { return leaf.empty() || !host_leaf.empty(); }
     bool leaf_is_file() const { return !host_leaf.empty() && S_ISREG(host_mode); }
     bool leaf_is_directory() const { return !host_leaf.empty() && S_ISDIR(host_mode); }
@@ -111,10 +112,10 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record,
                      EntryKind leaf_kind = EntryKind::any);
 // The host entry of a directory, of the given kind, that matches a DOS name
 // ignoring case. Empty when there is none. Links that lead out of the
-// drive's root are passed over. *mode (when given) gets the entry's mode,
-// a link followed.
+// drive's root are passed over. *info (when given) gets what a stat of the
+// entry gives, a link followed.
 std::string match_host_entry(const std::string& root, const std::string& host_directory,
-                             const std::string& name, EntryKind kind, mode_t* mode = nullptr);
+                             const std::string& name, EntryKind kind, struct stat* info = nullptr);
 // False when the host entry is a symbolic link whose target is not inside
 // the drive's root (or does not exist). dirent_type is the type a directory
 // read gave (DT_UNKNOWN when none).

@@ -93,8 +93,8 @@ bool inside_drive(const std::string& root, const std::string& host, unsigned cha
 }
 
 // Whether the host entry of exactly this name is there, inside the drive,
-// and of the kind wanted; its mode (a link followed) in *mode.
-static bool entry_fits(const std::string& root, const std::string& host, EntryKind kind, mode_t* mode) {
+// and of the kind wanted; what a stat of it gives (a link followed) in *out.
+static bool entry_fits(const std::string& root, const std::string& host, EntryKind kind, struct stat* out) {
     struct stat info;
     if (::lstat(host.c_str(), &info) != 0) return false;
     if (S_ISLNK(info.st_mode)) {
@@ -102,7 +102,7 @@ static bool entry_fits(const std::string& root, const std::string& host, EntryKi
     }
     if (kind == EntryKind::directory && !S_ISDIR(info.st_mode)) return false;
     if (kind == EntryKind::file && !S_ISREG(info.st_mode)) return false;
-    *mode = info.st_mode;
+    *out = info;
     return true;
 }
 
@@ -166,14 +166,14 @@ static const std::vector<std::pair<std::string, unsigned char>>* directory_entri
 }
 
 std::string match_host_entry(const std::string& root, const std::string& host_directory,
-                             const std::string& name, EntryKind kind, mode_t* mode) {
-    mode_t found = 0;
+                             const std::string& name, EntryKind kind, struct stat* info_out) {
+    struct stat found{};
     // The name the case rule would pick is looked at first: an upper-case
     // name is the smallest of all the names that differ from it only in
     // case, so when it is there (and of the kind wanted) no other can win.
     if (!name.empty() && canonical_name(name) == name &&
         entry_fits(root, host_directory + "/" + name, kind, &found)) {
-        if (mode) *mode = found;
+        if (info_out) *info_out = found;
         return name;
     }
     DirectoryScan fresh;
@@ -190,10 +190,10 @@ std::string match_host_entry(const std::string& root, const std::string& host_di
         if (kind == EntryKind::file && !S_ISREG(info.st_mode)) continue;
         if (best.empty() || candidate < best) {
             best = candidate;
-            found = info.st_mode;
+            found = info;
         }
     }
-    if (mode) *mode = found;
+    if (info_out) *info_out = found;
     return best;
 }
 
@@ -282,7 +282,12 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record, EntryKind
         out.host = out.host_directory;
         return ResolveError::none;
     }
-    out.host_leaf = match_host_entry(root, out.host_directory, leaf, leaf_kind, &out.host_mode);
+    struct stat info{};
+    out.host_leaf = match_host_entry(root, out.host_directory, leaf, leaf_kind, &info);
+    if (!out.host_leaf.empty()) {
+        out.host_mode = info.st_mode;
+        out.host_links = info.st_nlink;
+    }
     if (out.host_leaf.empty() && host_parts.empty() && drive_missing()) return ResolveError::not_ready;
     out.host = out.host_directory + "/" + (out.host_leaf.empty() ? leaf : out.host_leaf);
     return ResolveError::none;

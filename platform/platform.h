@@ -210,6 +210,13 @@ bool rename_file(const char* old_dos_path, const char* new_dos_path);
 // names either the file it named before or the moved one.
 bool replace_file(const char* old_dos_path, const char* new_dos_path);
 bool flush_directory(const char* dos_path_of_a_file_in_it);
+// Gives an existing file a second name on the same drive (a hard link);
+// the new name must not be taken. False when the host cannot (a file
+// system without links, a symbolic link as the file) or the call failed;
+// only a failing drive records a critical error, so a caller can copy
+// instead. A file created over one of its names (create_file) is a new
+// file: the other name keeps the bytes it had.
+bool link_file(const char* existing_dos_path, const char* new_dos_path);
 bool file_exists(const char* dos_path);
 // True when the file exists and holds exactly these bytes. A comparison
 // only reads, and a fault plan does not count it: what it cannot read
@@ -293,7 +300,7 @@ void reset();
 // nothing recorded); EIO records the write or read fault as a real one would.
 // A failed close still releases the handle.
 // open: opening an existing file (EACCES: one the host will not let us read).
-enum class FaultOp { create, write, flush, close, rename, remove, flush_directory, open, read };
+enum class FaultOp { create, write, flush, close, rename, remove, flush_directory, open, read, link };
 struct FaultPlan {
     FaultOp op = FaultOp::write;
     int nth = 1;

@@ -68,11 +68,19 @@ int copy_durably(const char* from, const char* to)
     return finish_file(target, result);
 }
 
-// The old return becomes the backup: copied to the temporary name, which
-// then replaces the backup in one step. The old ".NY1" is not touched.
+void remove_if_present(const char* path);
+
+// The old return becomes the backup: given the temporary name as a second
+// name (or, where the disk cannot, copied to it), which then replaces the
+// backup in one step. The old ".NY1" is not touched; once the new file
+// takes its name, the backup is the only name of the old bytes.
 int make_backup(const char* old_path, const char* temp_path, const char* backup_path)
 {
-    int result = copy_durably(old_path, temp_path);
+    remove_if_present(temp_path);  // a link needs the name free
+    shell.disk_error_code = 255;
+    int result = writer_ok;
+    if (!platform::dos::link_file(old_path, temp_path))
+        result = shell.disk_error_code != 255 ? msg_drive_error : copy_durably(old_path, temp_path);
     if (result == writer_ok && !platform::dos::replace_file(temp_path, backup_path))
         result = msg_cannot_write;
     if (result != writer_ok) show_message(result);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -545,6 +546,7 @@ TEST_F(DosFaults, ThePlannedCallFails) {
         {"directory flush", FaultOp::flush_directory, EIO, {10}},
         {"open, refused", FaultOp::open, EACCES, {}},
         {"read, failing disk", FaultOp::read, EIO, {11}},
+        {"link, failing disk", FaultOp::link, EIO, {10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -610,6 +612,9 @@ TEST_F(DosFaults, ThePlannedCallFails) {
                 close_file(handle);
                 break;
             }
+            case FaultOp::link:
+                ok = link_file("C:\\A.NY1", round == 0 ? "C:\\B.NY1" : "C:\\C.NY1");
+                break;
             }
             failed[round] = !ok;
         }
@@ -627,6 +632,31 @@ TEST_F(DosFaults, ThePlannedCallFails) {
         }
         clear_fault_plan();
     }
+}
+
+// A second name for a file: both names read the same bytes; a file created
+// over one of them is a new file and leaves the other its bytes; a taken
+// name, a symbolic link or a missing file gets none.
+TEST_F(DosFiles, LinkGivesASecondNameThatKeepsItsBytes) {
+    host_file("OLD.NY1", "old return");
+    ASSERT_TRUE(link_file("C:\\OLD.NY1", "C:\\OLD.BKN"));
+    EXPECT_EQ(host_content("OLD.BKN"), "old return");
+
+    int handle = create_file("C:\\OLD.NY1");
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(write_file(handle, "new", 3), 3);
+    close_file(handle);
+    EXPECT_EQ(host_content("OLD.NY1"), "new");
+    EXPECT_EQ(host_content("OLD.BKN"), "old return");
+
+    host_file("TAKEN.BKN", "taken");
+    EXPECT_FALSE(link_file("C:\\OLD.NY1", "C:\\TAKEN.BKN"));
+    EXPECT_EQ(host_content("TAKEN.BKN"), "taken");
+    EXPECT_FALSE(link_file("C:\\NONE.NY1", "C:\\NONE.BKN"));
+    ASSERT_EQ(::symlink("OLD.NY1", (root / "SYM.NY1").c_str()), 0);
+    EXPECT_FALSE(link_file("C:\\SYM.NY1", "C:\\SYM.BKN"));
+    EXPECT_FALSE(std::filesystem::exists(root / "SYM.BKN"));
+    EXPECT_TRUE(recorded_codes().empty());
 }
 
 TEST_F(DosFaults, EveryAfterKeepsFailingAndAStreamReportsIt) {

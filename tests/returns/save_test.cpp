@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,11 @@ protected:
         attach(5, 0, 97);
         attach(8, 0, 110);
         std::strcpy(return_file.return_description, "DOE, MARY                ");
+    }
+    ino_t inode_of(const char* name)
+    {
+        struct stat info;
+        return ::stat((drive_c + "/" + name).c_str(), &info) == 0 ? info.st_ino : 0;
     }
     bool message_is_one_of(std::initializer_list<const char*> texts)
     {
@@ -117,6 +123,46 @@ TEST_F(SaveTest, FailureAtAnyStepKeepsTheOldFile)
         }
     }
     EXPECT_TRUE(snapshot() == in_memory) << "a save changed the return";
+}
+
+// The backup is the old file under a second name where the disk allows
+// it, and a copy where a link is refused; a drive that fails the link
+// fails the save, leaving both files as they were.
+TEST_F(SaveTest, TheBackupIsALinkOrACopy)
+{
+    small_return();
+    ASSERT_EQ(save_as("NEWVER"), 1);
+    const std::string new_bytes = file_bytes("NEWVER.NY1");
+    const std::string old_bytes = "the old return";
+    struct Case {
+        const char* name;
+        int error;  // of the link; 0 = none
+        bool saved;
+        bool shared;  // the backup is the old file itself
+    };
+    const Case cases[] = {{"a link", 0, true, true},
+                          {"links refused", ENOSPC, true, false},
+                          {"a failing drive", EIO, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_file("KEEP.NY1", old_bytes);
+        put_file("KEEP.BKN", "an older backup");
+        const ino_t old_inode = inode_of("KEEP.NY1");
+        if (c.error) platform::dos::set_fault_plan({FaultOp::link, 1, c.error, true});
+        clear_message_line();
+        EXPECT_EQ(save_as("KEEP", '1'), c.saved ? 1 : 0);
+        platform::dos::clear_fault_plan();
+        EXPECT_FALSE(exists("KEEP.$$$"));
+        if (c.saved) {
+            EXPECT_EQ(file_bytes("KEEP.NY1"), new_bytes);
+            EXPECT_EQ(file_bytes("KEEP.BKN"), old_bytes);
+            EXPECT_EQ(inode_of("KEEP.BKN") == old_inode, c.shared);
+        } else {
+            EXPECT_TRUE(message_is_one_of({"Disk drive error"})) << message_line();
+            EXPECT_EQ(file_bytes("KEEP.NY1"), old_bytes);
+            EXPECT_EQ(file_bytes("KEEP.BKN"), "an older backup");
+        }
+    }
 }
 
 TEST_F(SaveTest, EveryWriteOfAFullDiskFails)
