@@ -131,6 +131,9 @@ bool start_session(const Common& common)
     options.no_screen = true;
     vprinter::register_sink_kind();
     if (!platform::start(options)) return false;
+    // A batch works through folders of many returns: each is read once,
+    // not at every file (see keep_directory_listings).
+    platform::dos::keep_directory_listings(true);
 
     reset_shell_state();
     reset_forms_state();

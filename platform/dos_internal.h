@@ -58,6 +58,8 @@ struct DosState {
     int fault_calls = 0;
     std::vector<DirectoryScan> scans;  // a few directories' names, for lookups that miss
     unsigned long scan_clock = 0;
+    bool keep_listings = false;        // a directory is read once for the whole run
+    std::vector<std::pair<dev_t, bool>> stamp_kinds;  // device, stamps to the nanosecond
 };
 
 DosState& state();
@@ -103,7 +105,8 @@ enum class ResolveError { none, bad_drive, not_ready, path_not_found };
 
 // Which host entries a name may match: a file and a directory whose names
 // differ only in case are each seen by the operations of their kind.
-enum class EntryKind { any, directory, file };
+// not_looked_up: the leaf is a pattern, never a name on the host.
+enum class EntryKind { any, directory, file, not_looked_up };
 
 // Resolves a DOS path. With record set, a drive without a disk records
 // critical error 2. The leaf is looked up among entries of leaf_kind but

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 
 #include "platform/dos_internal.h"
@@ -106,10 +107,12 @@ static bool entry_fits(const std::string& root, const std::string& host, EntryKi
     return true;
 }
 
-// A directory's names are kept from one read to the next only once the
-// directory has been left alone this long before the read: any change
-// after the read then gives it a later stamp, however coarse the file
-// system's clock (two seconds on FAT), so a kept list is never stale.
+// A directory's names are kept from one read to the next while its stamp
+// shows it unchanged, and only when a change after the read is sure to
+// give it another stamp: when it was last changed before the tick of the
+// clock the read began in, on a file system whose stamps are that clock to
+// the nanosecond, or else when it has been left alone this long, however
+// coarse the file system's clock (two seconds on FAT).
 constexpr long settle_seconds = 3;
 constexpr std::size_t kept_directories = 8;
 
@@ -117,17 +120,50 @@ static bool same_stamp(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+static bool earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether the file system stamps changes with the kernel's coarse clock to
+// the nanosecond (asked once per device).
+static bool stamps_to_the_nanosecond(const std::string& host_directory, const struct stat& info) {
+    if (info.st_mtim.tv_nsec == 0) return false;  // whole seconds: a coarser clock
+    DosState& s = state();
+    for (const auto& [device, fine] : s.stamp_kinds)
+        if (device == info.st_dev) return fine;
+    struct statfs system;
+    bool fine = false;
+    if (::statfs(host_directory.c_str(), &system) == 0) {
+        switch (static_cast<unsigned long>(system.f_type)) {
+        case 0xEF53:      // ext4 (and ext2, ext3: with whole seconds they stop above)
+        case 0x01021994:  // tmpfs
+        case 0x58465342:  // xfs
+        case 0x9123683E:  // btrfs
+            fine = true;
+            break;
+        default: break;
+        }
+    }
+    s.stamp_kinds.emplace_back(info.st_dev, fine);
+    return fine;
+}
+
 // The names of a host directory: the kept list when the directory has not
 // changed since it was read, else read afresh. nullptr when it cannot be
-// read.
+// read. When listings are kept for the whole run (a batch), a directory is
+// read once and its list serves every later lookup: it is only asked for
+// names in another case than the program's own, and every name it gives is
+// looked at on the host before it is used.
 static const std::vector<std::pair<std::string, unsigned char>>* directory_entries(
     const std::string& host_directory, DirectoryScan& fresh) {
+    timespec before{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &before);
     struct stat info;
     if (::stat(host_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
     DosState& s = state();
     for (DirectoryScan& kept : s.scans) {
         if (kept.host_directory == host_directory && kept.device == info.st_dev &&
-            kept.inode == info.st_ino && same_stamp(kept.modified, info.st_mtim)) {
+            kept.inode == info.st_ino && (s.keep_listings || same_stamp(kept.modified, info.st_mtim))) {
             kept.last_used = ++s.scan_clock;
             return &kept.entries;
         }
@@ -146,7 +182,9 @@ static const std::vector<std::pair<std::string, unsigned char>>* directory_entri
         fresh.entries.emplace_back(entry->d_name, entry->d_type);
     }
     ::closedir(dir);
-    if (now.tv_sec - info.st_mtim.tv_sec <= settle_seconds) return &fresh.entries;
+    const bool settled = now.tv_sec - info.st_mtim.tv_sec > settle_seconds ||
+                         (earlier(info.st_mtim, before) && stamps_to_the_nanosecond(host_directory, info));
+    if (!settled && !s.keep_listings) return &fresh.entries;
     // Kept in place of the directory read longest ago.
     fresh.last_used = ++s.scan_clock;
     for (auto it = s.scans.begin(); it != s.scans.end(); ++it) {
@@ -283,7 +321,8 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record, EntryKind
         return ResolveError::none;
     }
     struct stat info{};
-    out.host_leaf = match_host_entry(root, out.host_directory, leaf, leaf_kind, &info);
+    if (leaf_kind != EntryKind::not_looked_up)
+        out.host_leaf = match_host_entry(root, out.host_directory, leaf, leaf_kind, &info);
     if (!out.host_leaf.empty()) {
         out.host_mode = info.st_mode;
         out.host_links = info.st_nlink;

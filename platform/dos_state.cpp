@@ -12,6 +12,8 @@ DosState& state() {
     return dos_state;
 }
 
+void keep_directory_listings(bool keep) { state().keep_listings = keep; }
+
 void set_critical_error_handler(CriticalErrorHandler handler) { state().critical_handler = handler; }
 
 void record_critical(int code) {
@@ -83,6 +85,8 @@ void reset() {
     for (auto& sizes : s.disk_size_override) sizes[0] = sizes[1] = 0;
     s.scans.clear();
     s.scan_clock = 0;
+    s.keep_listings = false;
+    s.stamp_kinds.clear();
 }
 
 }  // namespace platform::dos

@@ -78,7 +78,7 @@ bool find_first(const char* dos_pattern, FindData& out, FindState& state_out) {
     state_out.found.clear();
     state_out.next = 0;
     Resolved where;
-    if (resolve(dos_pattern, where, true) != ResolveError::none) return false;
+    if (resolve(dos_pattern, where, true, EntryKind::not_looked_up) != ResolveError::none) return false;
     if (where.leaf.empty() || !valid_pattern(where.leaf)) return false;
     char pattern[11];
     blank_padded(where.leaf, pattern);

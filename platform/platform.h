@@ -173,6 +173,12 @@ void set_critical_error_handler(CriticalErrorHandler handler);
 
 // Drive map: each letter A to Z is a host directory or unmapped.
 void map_drive(char letter, const std::string& host_directory);  // empty unmaps
+// For a batch: each host directory is read once, and its list of names
+// serves the whole run. Names are matched without regard to case by
+// looking first at the upper-case name (what the program creates), so the
+// list is only asked for names in other cases; one such name that appears
+// on the host while the run goes on is not seen by it.
+void keep_directory_listings(bool keep);
 void unmap_all_drives();
 std::string drive_host(char letter);  // empty when unmapped
 

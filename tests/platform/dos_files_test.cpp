@@ -634,6 +634,23 @@ TEST_F(DosFaults, ThePlannedCallFails) {
     }
 }
 
+// A batch reads each directory once: names in the program's own upper case
+// are seen at once, a name in another case that appears later is not, and
+// a name that went is gone; reading afresh again, it is seen.
+TEST_F(DosPaths, KeptListingsAreReadOnce) {
+    host_file("Home.Ny1", "mixed");
+    keep_directory_listings(true);
+    EXPECT_TRUE(file_exists("C:\\HOME.NY1"));
+    host_file("NEW.NY1");
+    EXPECT_TRUE(file_exists("C:\\NEW.NY1"));
+    host_file("later.ny1");
+    EXPECT_FALSE(file_exists("C:\\LATER.NY1"));
+    std::filesystem::remove(root / "Home.Ny1");
+    EXPECT_FALSE(file_exists("C:\\HOME.NY1"));
+    keep_directory_listings(false);
+    EXPECT_TRUE(file_exists("C:\\LATER.NY1"));
+}
+
 // A second name for a file: both names read the same bytes; a file created
 // over one of them is a new file and leaves the other its bytes; a taken
 // name, a symbolic link or a missing file gets none.
