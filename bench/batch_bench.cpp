@@ -1,16 +1,27 @@
 // The batch commands as whole processes, timed by the wall clock from the
 // start of the process to its exit: show and recalc of the 100-entry return
 // with a value on every line, and recalc -j 8 over a thousand returns.
+//
+// BM_BatchRecalcVersusFloor recalculates a thousand returns with 1, 8 and
+// as many workers as cores, each time paired with the floor program
+// (bench/floor_save.c) doing the same durable replace with a backup, by a
+// link, of the same files with as many threads; the counters give returns
+// a second and the ratio of the times (the aim is at most 1.5 on a disk).
+// RE91_BENCH_FOLDER puts the returns elsewhere than /tmp (/dev/shm: no
+// disk flushes, which shows how the work itself scales).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -36,8 +47,9 @@ void remove_folder()
 const fs::path& batch_folder()
 {
     if (made_folder.empty()) {
-        char pattern[] = "/tmp/re91-batch-bench-XXXXXX";
-        made_folder = mkdtemp(pattern);
+        const char* base = std::getenv("RE91_BENCH_FOLDER");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/re91-batch-bench-XXXXXX";
+        made_folder = mkdtemp(pattern.data());
         fs::create_directories(made_folder / "c");
         std::atexit(remove_folder);
     }
@@ -136,3 +148,82 @@ static void BM_BatchRecalcThousandReturnsEightJobs(benchmark::State& state)
     state.counters["returns"] = 1000;
 }
 BENCHMARK(BM_BatchRecalcThousandReturnsEightJobs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+// The floor program over the files in the folder; its exit status and time.
+int run_floor(const fs::path& folder, int threads, const std::vector<std::string>& files, double* seconds)
+{
+    std::vector<std::string> all = {RE91_FLOOR, "-j", std::to_string(threads), "--backup"};
+    all.insert(all.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path here = fs::current_path();
+    fs::current_path(folder);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    int status = -1;
+    if (posix_spawn(&pid, RE91_FLOOR, nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    auto end = std::chrono::steady_clock::now();
+    fs::current_path(here);
+    *seconds = std::chrono::duration<double>(end - start).count();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void fresh_returns(const fs::path& folder, const fs::path& master, const std::vector<std::string>& files)
+{
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    for (const std::string& name : files) fs::copy_file(master, folder / name);
+}
+
+}  // namespace
+
+static void BM_BatchRecalcVersusFloor(benchmark::State& state)
+{
+    const fs::path& master = large_return();
+    if (master.empty()) {
+        state.SkipWithError("the return could not be built");
+        return;
+    }
+    const int jobs = static_cast<int>(state.range(0));
+    const fs::path folder = batch_folder() / "versus";
+    const fs::path floor_folder = batch_folder() / "versus-floor";
+    std::vector<std::string> files;
+    for (int k = 0; k < 1000; ++k) files.push_back("R" + std::to_string(k) + ".NY1");
+    std::vector<std::string> args = {"recalc", "-j", std::to_string(jobs)};
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<double> program_times;
+    std::vector<double> floor_times;
+    for (auto _ : state) {
+        fresh_returns(folder, master, files);
+        fresh_returns(floor_folder, master, files);
+        ::sync();
+        double seconds = 0;
+        double floor_seconds = 0;
+        if (run_batch(folder, args, &seconds) != 0 || run_floor(floor_folder, jobs, files, &floor_seconds) != 0) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+        program_times.push_back(seconds);
+        floor_times.push_back(floor_seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(program_times.begin(), program_times.end());
+    std::sort(floor_times.begin(), floor_times.end());
+    if (program_times.empty()) return;
+    const double program = program_times[program_times.size() / 2];
+    const double floor = floor_times[floor_times.size() / 2];
+    state.counters["returns_per_s"] = 1000 / program;
+    state.counters["floor_per_s"] = 1000 / floor;
+    state.counters["ratio"] = program / floor;
+}
+BENCHMARK(BM_BatchRecalcVersusFloor)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

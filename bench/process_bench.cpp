@@ -8,11 +8,17 @@
 // this one (to compare two builds on the same return); RE91_BENCH_FOLDER a
 // folder for the runs' files other than /tmp (/dev/shm leaves the disk's
 // flush latency out of the figures).
+//
+// The floor of a run is the static C program bench/floor_save.c doing only
+// the durable replace of the same return (read, temporary file, flush,
+// rename, folder flush); BM_ProcessVersusFloor runs the two in pairs and
+// gives the ratio of their medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +75,34 @@ void write_text(const fs::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// Runs a command with its output thrown away; its exit status, and the
+// wall time from the start to the exit in *seconds.
+int run_command(std::vector<std::string> args, double* seconds)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    auto end = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    *seconds = std::chrono::duration<double>(end - start).count();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // Runs the program on a drive C: folder with a key script; its exit status,
@@ -149,3 +183,44 @@ static void BM_ProcessLoadRecalculateSave(benchmark::State& state)
     state.SetLabel(program_path());
 }
 BENCHMARK(BM_ProcessLoadRecalculateSave)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The run above and the floor program on the same return, in pairs: the
+// iteration time is the program's; the counters are both medians and their
+// ratio (the aim is at most 1.5).
+static void BM_ProcessVersusFloor(benchmark::State& state)
+{
+    const fs::path& master = large_return_file();
+    if (master.empty()) {
+        state.SkipWithError("the return could not be built");
+        return;
+    }
+    const fs::path drive_c = process_folder() / "paired";
+    const fs::path floor_folder = process_folder() / "floor";
+    fs::create_directories(drive_c);
+    fs::create_directories(floor_folder);
+    const fs::path keys = process_folder() / "paired.keys";
+    write_text(keys, "12<Enter><F2><F2>2<Esc><Esc><Esc>");
+    std::vector<double> program_times;
+    std::vector<double> floor_times;
+    for (auto _ : state) {
+        fs::copy_file(master, drive_c / "LARGE.NY1", fs::copy_options::overwrite_existing);
+        fs::copy_file(master, floor_folder / "LARGE.NY1", fs::copy_options::overwrite_existing);
+        double seconds = 0;
+        double floor_seconds = 0;
+        if (run_program(drive_c, keys, &seconds) != 0 ||
+            run_command({RE91_FLOOR, (floor_folder / "LARGE.NY1").string()}, &floor_seconds) != 0) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+        program_times.push_back(seconds);
+        floor_times.push_back(floor_seconds);
+        state.SetIterationTime(seconds);
+    }
+    const double program_ms = median(program_times) * 1000;
+    const double floor_ms = median(floor_times) * 1000;
+    state.counters["median_ms"] = program_ms;
+    state.counters["floor_ms"] = floor_ms;
+    state.counters["ratio"] = floor_ms > 0 ? program_ms / floor_ms : 0;
+    state.SetLabel(program_path());
+}
+BENCHMARK(BM_ProcessVersusFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
