@@ -263,7 +263,8 @@ long disk_capacity(int drive_number_1_based);
 class Stream {
 public:
     ~Stream();
-    int get();                 // next byte, or -1 at end of file or on error
+    // next byte, or -1 at end of file or on error
+    int get() { return !writing_ && position_ < length_ ? buffer_[position_++] : refill_and_get(); }
     bool put(int ch);
     bool write(const char* text);
     bool seek(long offset);    // from the start
@@ -281,6 +282,7 @@ private:
     int length_ = 0;
     int position_ = 0;
     bool flush();
+    int refill_and_get();
 };
 // mode "r" (read) or "w" (write, created or truncated). nullptr on failure.
 // "w" is DOS text mode: a line feed is written as carriage return and line

@@ -59,7 +59,7 @@ Stream::~Stream() {
     unregister_stream(this);
 }
 
-int Stream::get() {
+int Stream::refill_and_get() {
     if (handle_ < 0 || writing_) return -1;
     if (position_ >= length_) {
         // A read gives fewer bytes than asked only at the end of the file,
@@ -123,6 +123,7 @@ bool Stream::close() {
     bool ok = flush();
     if (!close_file(handle_)) ok = false;
     handle_ = -1;
+    length_ = position_ = 0;  // nothing more to read
     unregister_stream(this);
     return ok && !failed_;
 }

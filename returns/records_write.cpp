@@ -139,12 +139,12 @@ bool line_is_empty(int line_index)
     if (!line.value) return true;
     const char* text = static_cast<const char*>(line.value);
     switch (value_class(line.type_byte)) {
-    case 'A': {
-        int blanks = 0;
-        for (int k = 0; k < line.width && text[k]; ++k)
-            if (text[k] == ' ') ++blanks;
-        return blanks >= line.width;
-    }
+    case 'A':
+        // Empty when every one of its width is a blank (a terminator before
+        // the width is not one): the first other character decides.
+        for (int k = 0; k < line.width; ++k)
+            if (text[k] != ' ') return false;
+        return true;
     case 'B': return text[0] == ' ';
     case 'Y': return text[0] == '_';
     case 'I': {
@@ -182,7 +182,8 @@ int write_line_record(int line_index)
     switch (letter) {
     case 'A':
         // Blank-padded to the width, then the terminator.
-        for (int k = 0; k < line.width; ++k) value[k] = field ? field[k] : ' ';
+        if (field) std::memcpy(value, field, static_cast<std::size_t>(line.width));
+        else std::memset(value, ' ', static_cast<std::size_t>(line.width));
         value[line.width] = 0;
         break;
     case 'B': value[0] = field ? field[0] : ' '; break;
