@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "platform/backends.h"
 #include "platform/platform.h"
@@ -271,16 +270,20 @@ void HeadlessBackend::finish(const VideoPage& page, int /*status*/) { write_dump
 // ---------------------------------------------------------------- factories
 
 std::unique_ptr<Backend> make_headless_backend(const Options& options) {
-    std::ifstream in(options.keys_file, std::ios::binary);
-    if (!in) {
+    // Read with the C library: a stream of the C++ library would set up its
+    // locales for this one read.
+    std::FILE* in = std::fopen(options.keys_file.c_str(), "rb");
+    if (in == nullptr) {
         std::fprintf(stderr, "re91: cannot read the key script %s\n", options.keys_file.c_str());
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    char piece[8192];
+    for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, in)) > 0;) text.append(piece, got);
+    std::fclose(in);
     std::vector<ScriptStep> steps;
     ScriptError error;
-    if (!parse_key_script(text.str(), steps, error)) {
+    if (!parse_key_script(text, steps, error)) {
         std::fprintf(stderr, "re91: unknown key name %s in %s at line %d, column %d\n",
                      error.name.c_str(), options.keys_file.c_str(), error.line, error.column);
         std::exit(2);
