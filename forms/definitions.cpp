@@ -3,6 +3,7 @@
 // that coming back to it costs a copy, not a parse.
 #include <cstdio>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "forms/forms.h"
@@ -152,6 +153,24 @@ bool same_file_name(const char* a, const char* b)
 // entry line ("NYSCRN1.S91 0 A 25"); a screen file that disagrees with it
 // is refused. Without a layout file, or without rows for the file, the
 // screen file is taken as it is.
+// The index, type letter and width after a row's file name, as a scan of
+// " %d %c %d" reads them; false when one is missing.
+bool layout_row(const char* text, int& index, char& letter, int& width)
+{
+    char* end = nullptr;
+    const long first = std::strtol(text, &end, 10);
+    if (end == text) return false;
+    const char* at = end;
+    while (*at && std::isspace(static_cast<unsigned char>(*at))) ++at;
+    if (*at == 0) return false;
+    letter = *at++;
+    const long second = std::strtol(at, &end, 10);
+    if (end == at) return false;
+    index = static_cast<int>(first);
+    width = static_cast<int>(second);
+    return true;
+}
+
 bool screen_lines_as_expected(const char* path, const char* file, int lines)
 {
     char layout_path[80];
@@ -189,7 +208,7 @@ bool screen_lines_as_expected(const char* path, const char* file, int lines)
         if (name_length == 0 || !same_file_name(name, file)) continue;
         int index = 0, width = 0;
         char letter = 0;
-        if (std::sscanf(text, "%15s %d %c %d", name, &index, &letter, &width) != 4) continue;
+        if (!layout_row(text + at + name_length, index, letter, width)) continue;
         ++expected;
         if (index < 0 || index >= lines) {
             agree = false;

@@ -16,10 +16,11 @@ struct BackendState {
     std::unique_ptr<Backend> backend;
 };
 
-BackendState& state() {
-    static BackendState s;
-    return s;
-}
+// Set up before any code runs (it needs no constructor call), so that the
+// page, asked for at every character drawn, costs no first-use check.
+constinit BackendState backend_state;
+
+BackendState& state() { return backend_state; }
 
 // Without a backend no key can ever come: a program waiting for one would
 // wait for ever, so it stops with a message instead.

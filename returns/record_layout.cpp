@@ -6,24 +6,6 @@
 
 namespace return_records {
 
-char value_class(uint8_t type_byte)
-{
-    static const char letters[] = "ABYIN$%Z@";
-    int code = type_byte & 0x0F;
-    return code <= 8 ? letters[code] : 'X';
-}
-
-int value_field_size(char value_class, int width)
-{
-    switch (value_class) {
-    case 'A': return width + 1;
-    case 'B':
-    case 'Y': return 1;
-    case 'I': return 2;
-    default: return 4;
-    }
-}
-
 int line_total(int n)
 {
     if (n < 0 || n >= form_count) return 0;

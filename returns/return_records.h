@@ -40,9 +40,23 @@ constexpr int writer_ok = 255;
 
 
 // The value class letter of a type byte (its low four bits).
-char value_class(uint8_t type_byte);
+inline char value_class(uint8_t type_byte)
+{
+    constexpr char letters[] = "ABYIN$%Z@";
+    const int code = type_byte & 0x0F;
+    return code <= 8 ? letters[code] : 'X';
+}
 // Bytes a line of the class keeps in its value field (a text: width + 1).
-int value_field_size(char value_class, int width);
+inline int value_field_size(char value_class, int width)
+{
+    switch (value_class) {
+    case 'A': return width + 1;
+    case 'B':
+    case 'Y': return 1;
+    case 'I': return 2;
+    default: return 4;
+    }
+}
 
 // The 38 bytes of a form entry, field by field.
 void encode_return_form(const ReturnForm& entry, uint8_t* out);
