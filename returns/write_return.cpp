@@ -1,9 +1,11 @@
 // Writing the return to its ".NY1" file so that no save ever loses a
 // return: the new file is written completely under the ".$$$" name and
 // flushed to the disk, and only then takes the place of the old file in one
-// step; the directory is flushed after. A backup (".BKN") is made the same
-// way before the old file is replaced. Whatever fails, the old ".NY1" stays
-// as it was, and the ".$$$" file is always removed.
+// step; the directory is flushed after. A backup (".BKN") is made before
+// the old file is replaced: the old file itself under a second name, put in
+// place of the old backup in one step (a copy, flushed, where the disk keeps
+// no second names). Whatever fails, the old ".NY1" stays as it was, and the
+// ".$$$" file is always removed.
 #include <cstdio>
 #include <cstring>
 
