@@ -116,9 +116,11 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record,
 // The host entry of a directory, of the given kind, that matches a DOS name
 // ignoring case. Empty when there is none. Links that lead out of the
 // drive's root are passed over. *info (when given) gets what a stat of the
-// entry gives, a link followed.
+// entry gives, a link followed; *directory_there (when given) whether the
+// directory itself was found.
 std::string match_host_entry(const std::string& root, const std::string& host_directory,
-                             const std::string& name, EntryKind kind, struct stat* info = nullptr);
+                             const std::string& name, EntryKind kind, struct stat* info = nullptr,
+                             bool* directory_there = nullptr);
 // False when the host entry is a symbolic link whose target is not inside
 // the drive's root (or does not exist). dirent_type is the type a directory
 // read gave (DT_UNKNOWN when none).

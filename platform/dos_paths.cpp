@@ -204,19 +204,23 @@ static const std::vector<std::pair<std::string, unsigned char>>* directory_entri
 }
 
 std::string match_host_entry(const std::string& root, const std::string& host_directory,
-                             const std::string& name, EntryKind kind, struct stat* info_out) {
+                             const std::string& name, EntryKind kind, struct stat* info_out,
+                             bool* directory_there) {
     struct stat found{};
+    if (directory_there) *directory_there = false;
     // The name the case rule would pick is looked at first: an upper-case
     // name is the smallest of all the names that differ from it only in
     // case, so when it is there (and of the kind wanted) no other can win.
     if (!name.empty() && canonical_name(name) == name &&
         entry_fits(root, host_directory + "/" + name, kind, &found)) {
         if (info_out) *info_out = found;
+        if (directory_there) *directory_there = true;
         return name;
     }
     DirectoryScan fresh;
     const auto* entries = directory_entries(host_directory, fresh);
     if (entries == nullptr) return {};
+    if (directory_there) *directory_there = true;
     std::string best;
     for (const auto& [candidate, type] : *entries) {
         if (!same_name(candidate, name)) continue;
@@ -321,13 +325,15 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record, EntryKind
         return ResolveError::none;
     }
     struct stat info{};
+    bool directory_there = false;  // then the drive's root is there too
     if (leaf_kind != EntryKind::not_looked_up)
-        out.host_leaf = match_host_entry(root, out.host_directory, leaf, leaf_kind, &info);
+        out.host_leaf = match_host_entry(root, out.host_directory, leaf, leaf_kind, &info, &directory_there);
     if (!out.host_leaf.empty()) {
         out.host_mode = info.st_mode;
         out.host_links = info.st_nlink;
     }
-    if (out.host_leaf.empty() && host_parts.empty() && drive_missing()) return ResolveError::not_ready;
+    if (out.host_leaf.empty() && host_parts.empty() && !directory_there && drive_missing())
+        return ResolveError::not_ready;
     out.host = out.host_directory + "/" + (out.host_leaf.empty() ? leaf : out.host_leaf);
     return ResolveError::none;
 }
