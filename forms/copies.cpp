@@ -264,6 +264,8 @@ int save_copy(int k)
     }
     const bool in_pending = pending_start >= 0 && position >= pending_start && position + total <= pending_end;
     const bool defer = in_pending || (deferring && appending && continues_pending(position));
+    // Any other write goes to the file after what waits, in the order made.
+    if (!defer && !write_pending(handle)) return work_file_failed(handle);
     if (!defer && platform::dos::write_at(handle, position, record, total) != total) {
         room.known = false;
         written.valid = false;  // the file may hold part of the record
