@@ -285,6 +285,10 @@ int32_t parse_amount(const char* text, char letter);
 // screen); the refusal tells the user that F9 opens it.
 bool calculated_line(const LineDef& line);
 void refuse_calculated_line();
+// Whether a value, in the units the line stores it, is one the line takes
+// (its field shows it and its value holds it); when not, the bell and a
+// message naming the largest value the line takes.
+bool line_takes_value(const LineDef& line, int64_t value);
 // Edits line of the current tables; returns the key that left it
 // (screen keys negated, navigation keys as they are).
 int input_line(int line);

@@ -69,13 +69,14 @@ int16_t decimal_16(const char* text)
 // The largest value a line takes, in the units it stores (cents for amounts,
 // hundredths for percentages, whole numbers for "N" and "I"): what its field
 // can show, and never beyond the range of the value (32 bits, 16 for "I").
-// Whole-dollar lines store cents too, counted here in whole dollars.
-int64_t largest_value(char letter, int width)
+// Whole-dollar lines store cents too, counted here in whole dollars. A
+// negative value gives one place of the field to its sign.
+int64_t largest_value(char letter, int width, bool negative = false)
 {
     const int64_t range = letter == 'I' ? INT16_MAX : letter == 'X' ? INT32_MAX / 100 : INT32_MAX;
     if (width <= 0) return range;  // no field to show it: the value's range alone
     int64_t shown = 1;
-    const int digits = letter == 'N' || letter == 'I' ? width : width - 1;
+    const int digits = (letter == 'N' || letter == 'I' ? width : width - 1) - (negative ? 1 : 0);
     for (int k = 0; k < digits && shown <= INT32_MAX; ++k) shown *= 10;
     shown -= 1;
     return shown < range ? shown : range;
@@ -143,14 +144,17 @@ std::string grouped(int64_t value, int decimals)
     return decimals > 0 ? whole + "." + digits.substr(point) : whole;
 }
 
-void show_largest_value(char letter, int width)
+void show_largest_value(char letter, int width, bool negative = false)
 {
-    const int64_t largest = largest_value(letter, width);
+    const int64_t largest = largest_value(letter, width, negative);
+    const char* end = negative ? "Smallest" : "Largest";
+    const std::string sign = negative ? "-" : "";
     std::string text;
-    if (letter == 'N' || letter == 'I') text = "Largest number for this line: " + grouped(largest, 0);
-    else if (letter == '%' || letter == '@') text = "Largest percentage for this line: " + grouped(largest, 2);
-    else if (letter == 'X') text = "Largest amount for this line: " + grouped(largest, 0);
-    else text = "Largest amount for this line: " + grouped(largest, 2);
+    if (letter == 'N' || letter == 'I') text = std::string(end) + " number for this line: " + sign + grouped(largest, 0);
+    else if (letter == '%' || letter == '@')
+        text = std::string(end) + " percentage for this line: " + sign + grouped(largest, 2);
+    else if (letter == 'X') text = std::string(end) + " amount for this line: " + sign + grouped(largest, 0);
+    else text = std::string(end) + " amount for this line: " + sign + grouped(largest, 2);
     platform::bell();
     show_text_message(text.c_str());
 }
@@ -196,6 +200,19 @@ void store_value(const LineDef& line)
 }
 
 }  // namespace
+
+bool line_takes_value(const LineDef& line, int64_t value)
+{
+    const char letter = type_letter(line.type_byte);
+    if (!number_letter(letter)) return true;
+    int width = line.width;
+    if (width > edit_buffer_size - 1) width = edit_buffer_size - 1;
+    int64_t magnitude = value < 0 ? -value : value;
+    if (letter == 'X') magnitude /= 100;  // whole dollars, kept in cents
+    if (magnitude <= largest_value(letter, width, value < 0)) return true;
+    show_largest_value(letter, width, value < 0);
+    return false;
+}
 
 // A tax form's calculated line carries "C" three columns left of its field
 // until F9 overrides it ("O"): what is typed there would be calculated away.

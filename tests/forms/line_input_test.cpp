@@ -265,6 +265,44 @@ TEST_F(LineInput, RefusesAValuePastTheLinesLargest)
     }
 }
 
+// A value handed to a line from elsewhere (the calculator's transfer) is
+// held to the same limits: what the field shows, what the value holds, and
+// for a loss one place less for its sign.
+TEST_F(LineInput, ALineTakesOnlyWhatItsFieldShowsAndItsValueHolds)
+{
+    struct Case {
+        char letter;
+        int width;
+        int64_t value;
+        const char* message;  // empty: taken
+    };
+    const Case cases[] = {
+        {'$', 8, 9999999, ""},
+        {'$', 8, 10000000, "Largest amount for this line: 99,999.99"},
+        {'$', 8, -999999, ""},
+        {'$', 8, -1000000, "Smallest amount for this line: -9,999.99"},
+        {'$', 11, 2147483647, ""},
+        {'$', 11, 2147483648, "Largest amount for this line: 21,474,836.47"},
+        {'X', 11, 2147483600, ""},
+        {'X', 11, 2147483700, "Largest amount for this line: 21,474,836"},
+        {'N', 6, 999999, ""},
+        {'N', 6, 1000000, "Largest number for this line: 999,999"},
+        {'A', 4, 99999999, ""},  // texts are not numbers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + std::to_string(c.width) + " " + std::to_string(c.value));
+        one_line(c.letter, c.width, value);
+        clear_message_line();
+        backend->bells = 0;
+        const bool taken = c.message[0] == 0;
+        EXPECT_EQ(line_takes_value(forms.line_defs[0], c.value), taken);
+        EXPECT_EQ(backend->bells, taken ? 0 : 1);
+        if (!taken) {
+            EXPECT_EQ(row_text(24, 3, 2 + static_cast<int>(std::strlen(c.message))), c.message);
+        }
+    }
+}
+
 TEST_F(LineInput, AutoAdvanceLeavesOnTheLastPlace)
 {
     settings.auto_advance = 'Y';
