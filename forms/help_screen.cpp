@@ -1,5 +1,6 @@
 // The function-key help screen: page 0 of the loaded program screen with
-// one sentence for each function key the current screen has active.
+// one sentence for each function key the current screen has active, and
+// below them a page of the screen's other keys where it has one.
 #include "forms/forms.h"
 #include "screen/screen.h"
 

@@ -1,6 +1,8 @@
 // Typing into one entry line. The field's text is taken from the screen, so
 // the user always edits what is shown; the characters a line accepts follow
-// its type letter, and the text becomes the line's value when it is left.
+// its type letter, and the text becomes the line's value when it is left,
+// unless the value is past what the line takes (its field, and the range of
+// its value), which is refused with the largest value named.
 #include <cstdint>
 #include <cstring>
 #include <string>
