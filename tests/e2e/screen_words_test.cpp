@@ -54,13 +54,14 @@ TEST(ScreenWordsE2E, F3HasOneNameOnTheKeyBarAndBesideTheList)
         const char* keys;  // up to the list
     } const cases[] = {
         {"load", "12"},        {"copy", "51"},          {"delete", "52"},
-        {"restore", "53"},     {"print saved", "2"},
+        {"restore", "53"},     {"print saved", "2"},    {"federal returns", "11<F3>"},
     };
     for (const Case& c : cases) {
         e2e::Session session;
         session.write_file("SMITH.NY1", header("JOHN SMITH"));
         session.write_file("SMITH.BKN", header("JOHN SMITH"));
-        const e2e::RunResult run = session.run(std::string(c.keys) + "<dump><Esc><Esc><Esc><Esc>");
+        session.write_file("SMITH.R91", "a federal return");
+        const e2e::RunResult run = session.run(std::string(c.keys) + "<dump><Esc><Esc>Y<Esc><Esc>");
         ASSERT_EQ(run.status, 0) << c.name << run.stderr_text;
         const e2e::Screen& list = run.screens[0];
         EXPECT_EQ(list.text(25, 17, 24), "F3NewDir") << c.name << "\n" << list.all();
