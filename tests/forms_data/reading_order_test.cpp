@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "forms/forms.h"
-#include "platform/platform.h"
-#include "screen/screen.h"
-#include "tests/screen/key_queue_backend.h"
+#include "tests/forms_data/compiled_forms.h"
 
 namespace {
 
@@ -41,20 +39,8 @@ std::vector<std::string> out_of_order(int form, int page)
     return faults;
 }
 
-class ReadingOrder : public ::testing::Test {
+class ReadingOrder : public compiled_forms::CompiledFormsTest {
 protected:
-    void SetUp() override
-    {
-        platform::dos::reset();
-        platform::dos::map_drive('C', RE91_DATA_DIR);
-        platform::dos::set_drive(2);
-        reset_screen_for_test();
-        reset_forms_state();
-        ASSERT_EQ(read_form_catalogue(), 1);
-        allocate_form_memory();
-    }
-    void TearDown() override { platform::dos::reset(); }
-
     // Checks every page of the resident definition of slot n; returns how
     // many pages had enterable lines.
     static int check_pages(int n, const std::string& name)
@@ -78,7 +64,7 @@ TEST_F(ReadingOrder, EveryTaxFormPageIsWalkedAsItReads)
 {
     int pages = 0;
     for (int n = 1; n <= 17; ++n) {
-        ASSERT_EQ(activate_form(n), 1) << "form " << n;
+        activate(n);
         pages += check_pages(n, std::string("form ") + std::to_string(n) + " (" + forms.form_table[n].short_name + ")");
     }
     // Every page of the shipped forms that has enterable lines was looked at.
@@ -98,7 +84,7 @@ TEST_F(ReadingOrder, EveryProgramScreenPageIsWalkedAsItReads)
 // first is reported, one that reads in order is not.
 TEST_F(ReadingOrder, TheCheckSeesALineAboveItsPredecessor)
 {
-    ASSERT_EQ(activate_form(8), 1);
+    activate(8);
     const FormEntry& entry = forms.form_table[8];
     const int first = entry.page_first_line[1];
     EXPECT_TRUE(out_of_order(8, 1).empty());
