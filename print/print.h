@@ -66,6 +66,13 @@ void reset_print_state();
 
 // --------------------------------------------------------------- the job
 
+// Laser mode asked for on a dot-matrix printer type: such a job does not
+// start (form images are PCL), and this text says why (the message line
+// shows what fits of it).
+bool laser_mode_without_hp_printer();
+constexpr const char* laser_needs_hp_text =
+    "Laser forms need a LaserJet or DeskJet printer type (print menu, printer setup)";
+
 int print_menu();
 int print_return();
 void print_current_return();

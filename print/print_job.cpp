@@ -94,6 +94,11 @@ void put_back(const KeptOptions& kept)
 
 }  // namespace
 
+bool laser_mode_without_hp_printer()
+{
+    return (settings.main_form_mode == '3' || settings.other_form_mode == '3') && !hp_printer();
+}
+
 int print_return()
 {
     int copies;
@@ -105,6 +110,11 @@ int print_return()
         settings.rule_codes = 'N';
     } else {
         copies = settings.copies >= '0' && settings.copies <= '9' ? settings.copies - '0' : 1;
+    }
+    // Form images are PCL: only the HP types can print them.
+    if (laser_mode_without_hp_printer()) {
+        show_text_message(laser_needs_hp_text);
+        return 27;
     }
     const int passes = settings.collate == 'N' ? copies : 1;
     const int repeats = settings.collate == 'Y' ? copies : 1;
