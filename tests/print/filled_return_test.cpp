@@ -267,6 +267,9 @@ TEST_F(FilledReturn, EveryValueStandsWholeAndNothingOverlaps) {
                 }
                 // No screen mark of a calculated line: a lone C after a
                 // caption (a C that opens a line is an item's letter).
+                // Nor the screen's words about its marks and keys.
+                for (const char* screen_words : {"marked C", "press F", "F9", "F6"})
+                    EXPECT_EQ(text.find(screen_words), std::string::npos) << screen_words;
                 std::istringstream lines(text);
                 for (std::string line; std::getline(lines, line);) {
                     const std::string t = trimmed(line);
