@@ -94,6 +94,17 @@ int open_print_output()
     return 1;
 }
 
+void start_return_output()
+{
+    // The port's sink hears where each return of a batch begins (the
+    // virtual printer makes a file of each); the bytes do not change.
+    if (print_state.output != PrintOutput::port) return;
+    char name[sizeof return_file.return_file_name];
+    copy_bounded(name, return_file.return_file_name, static_cast<int>(sizeof name) - 1);
+    trim_trailing_blanks(name);
+    platform::printer::start_document(print_state.output_port, name);
+}
+
 void flush_print_output()
 {
     if (print_state.output == PrintOutput::file) write_file_buffer();

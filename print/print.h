@@ -118,6 +118,8 @@ int open_print_output();
 // Closes it; 0 after a message when the job did not arrive whole.
 int close_print_output();
 void flush_print_output();
+// A return begins in the job's output (each return of a batch).
+void start_return_output();
 // A write failed: the message is shown once and the job must end.
 bool print_output_failed();
 

@@ -124,6 +124,7 @@ int print_return()
             clear_message_line();
             if (choose_forms() == 27) return 27;
             if (!open_print_output()) return 27;
+            start_return_output();
         }
         std::memset(s.entry_selected, ' ', sizeof s.entry_selected);
         std::memset(s.entry_printed, 0, sizeof s.entry_printed);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "forms/forms.h"
-#include "platform/vprinter.h"
+#include "vprinter/vprinter.h"
 #include "print_fixture.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
@@ -27,7 +27,7 @@
 namespace print_test {
 namespace {
 
-namespace vp = platform::vprinter;
+namespace vp = vprinter;
 
 const int print_order[] = {15, 1, 11, 2, 12, 9, 3, 4, 13, 5, 6, 10, 8, 16, 17, 14};
 
