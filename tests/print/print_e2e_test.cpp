@@ -118,6 +118,19 @@ TEST_F(PrintE2E, ABatchMakesAPdfForEachReturn) {
     EXPECT_EQ(session.read_file("OUT.PRN"), alone);
 }
 
+// Laser mode chosen with the default Epson type: nothing is printed, and
+// the message line says why.
+TEST_F(PrintE2E, LaserModeOnADotMatrixPrinterPrintsNothing) {
+    save_return("AAA", "A");
+    save_return("BBB", "B");
+    const e2e::RunResult r = session.run("2++<Enter>23<Esc>3<dump><Esc>", {"--printer", "LPT1=pdf:"});
+    ASSERT_EQ(r.status, 0) << r.stderr_text;
+    EXPECT_EQ(r.screens[0].text(24, 3, 53), "Laser forms need a LaserJet or DeskJet printer type")
+        << r.screens[0].all();
+    EXPECT_FALSE(std::filesystem::exists(session.drive_c() + "/PRINTS") &&
+                 !std::filesystem::is_empty(session.drive_c() + "/PRINTS"));
+}
+
 TEST_F(PrintE2E, EscDuringAFormStopsTheJobAndTheBatch) {
     save_return("AAA", "A");
     save_return("CCC", "C");
