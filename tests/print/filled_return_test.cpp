@@ -317,6 +317,36 @@ TEST_F(FilledReturn, CaptionsCarryTheirOwnValues) {
         }
 }
 
+// Each filing status marks its own box, on the draft and over the form
+// image, and the self-employed preparer's mark stands in its box.
+TEST_F(FilledReturn, EveryMarkStandsInItsBox) {
+    for (int main_form : {15, 1, 11}) {
+        build(main_form);
+        for (char type : {'1', '5'}) {
+            settings.printer_type = type;
+            load_driver();
+            for (char status = '1'; status <= '5'; ++status) {
+                make_current(0);
+                set_char(18, status);
+                const vp::Document doc = print_entry(0, type == '5' ? '3' : '1');
+                std::string text;
+                for (const vp::Page& page : doc.pages) {
+                    EXPECT_EQ(overlaps(page), "");
+                    for (const std::string& line : vp::page_lines(page)) text += line + "\n";
+                }
+                SCOPED_TRACE(std::string("main form ") + std::to_string(main_form) + " type " + type + " status " +
+                             status);
+                EXPECT_NE(text.find(std::string("[X]") + status), std::string::npos);
+                int marked = 0;
+                for (std::size_t at = text.find("[X]"); at != std::string::npos; at = text.find("[X]", at + 1))
+                    ++marked;
+                EXPECT_EQ(marked, 2) << "one status box and the preparer's";
+                EXPECT_NE(text.find("Self-employed [X]"), std::string::npos);
+            }
+        }
+    }
+}
+
 TEST_F(FilledReturn, EmptyFieldsPrintBlank) {
     new_return(1);
     settings.printer_type = '1';
