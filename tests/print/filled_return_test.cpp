@@ -128,7 +128,8 @@ std::string trimmed(const std::string& s) {
 // order of the file; a wage allocation field switches to form 13.
 struct Placed {
     int form;
-    int line;
+    int line;          // -1 for a named field
+    std::string name;  // the named field
 };
 std::vector<Placed> placed_values(const std::string& bytes, int form, char section) {
     std::vector<Placed> out;
@@ -143,7 +144,7 @@ std::vector<Placed> placed_values(const std::string& bytes, int form, char secti
         }
         if (current != section) continue;
         if (b == 225 || b == 243) {
-            out.push_back({reading, static_cast<uint8_t>(bytes[++i])});
+            out.push_back({reading, static_cast<uint8_t>(bytes[++i]), ""});
         } else if (b == 226) {
             i += 3;
         } else if (b == 223 || b == 228) {
@@ -154,6 +155,7 @@ std::vector<Placed> placed_values(const std::string& bytes, int form, char secti
         } else if (b == 227 || b == 244) {
             const std::size_t end = bytes.find('*', i + 1);
             if (b == 227 && bytes.compare(i + 1, end - i - 1, "SCHA") == 0) reading = 13;
+            else if (b == 227) out.push_back({reading, -1, bytes.substr(i + 1, end - i - 1)});
             i = end;
         }
     }
@@ -179,6 +181,12 @@ protected:
             const int f = return_list.list[k].form;
             fill_current_form(f);
         }
+        // The city forms of the spouse (line 0 "2") print the spouse's name.
+        for (int k = 0; k <= return_list.last_form_index; ++k)
+            if (return_list.list[k].form == 5 || return_list.list[k].form == 6) {
+                make_current(k);
+                set_char(0, '2');
+            }
         // The joint names: last names that differ, so NAME is at its longest.
         make_current(0);
         set_text(4, "A1L4QWSPOUSELASTNAMEX");
@@ -222,6 +230,7 @@ protected:
         } else {
             make_current(entry);
         }
+        if (p.line < 0) return trimmed(named_print_field(p.name.c_str(), entry));
         return trimmed(format_print_value(p.line));
     }
 
@@ -263,7 +272,7 @@ TEST_F(FilledReturn, EveryValueStandsWholeAndNothingOverlaps) {
                     const std::string value = value_text(entry, p);
                     if (value.empty()) continue;
                     EXPECT_NE(text.find(value), std::string::npos)
-                        << "form " << p.form << " line " << p.line << " prints \"" << value << "\"";
+                        << "form " << p.form << " line " << p.line << p.name << " prints \"" << value << "\"";
                 }
                 // No screen mark of a calculated line: a lone C after a
                 // caption (a C that opens a line is an item's letter).
