@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -216,9 +215,6 @@ protected:
         close_print_output();
         std::string bytes = printed;
         if (!bytes.empty() && bytes.back() == '|') bytes.pop_back();
-        if (const char* dir = std::getenv("DUMP_PRINTS")) {
-            std::ofstream(std::string(dir) + "/" + std::to_string(return_list.list[0].form) + "_" + std::to_string(form) + "_" + settings.printer_type + mode + ".prn", std::ios::binary) << bytes;
-        }
         return vp::interpret(bytes, vp::model_of_printer_type(settings.printer_type));
     }
 

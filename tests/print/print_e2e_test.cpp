@@ -129,6 +129,13 @@ TEST_F(PrintE2E, LaserModeOnADotMatrixPrinterPrintsNothing) {
         << r.screens[0].all();
     EXPECT_FALSE(std::filesystem::exists(session.drive_c() + "/PRINTS") &&
                  !std::filesystem::is_empty(session.drive_c() + "/PRINTS"));
+    // Said before the printer is looked at: the setup is what to mend.
+    for (const char* keys : {"2++<Enter>23<Esc>3<dump><Esc>", "11ANN<Tab><F7>23<Esc>3<dump><Esc>Y<Esc><Esc>"}) {
+        const e2e::RunResult off = session.run(keys, {"--printer", "LPT1="});
+        ASSERT_EQ(off.status, 0) << off.stderr_text;
+        EXPECT_EQ(off.screens[0].text(24, 3, 53), "Laser forms need a LaserJet or DeskJet printer type")
+            << keys << "\n" << off.screens[0].all();
+    }
 }
 
 TEST_F(PrintE2E, EscDuringAFormStopsTheJobAndTheBatch) {
