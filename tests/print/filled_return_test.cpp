@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "form_lines.h"
 #include "forms/forms.h"
 #include "vprinter/vprinter.h"
 #include "print_fixture.h"
@@ -349,6 +350,37 @@ TEST_F(FilledReturn, EveryMarkStandsInItsBox) {
                 EXPECT_NE(text.find("Self-employed [X]"), std::string::npos);
             }
         }
+    }
+}
+
+// Day counts and rates end in the money column: where the amounts of the
+// column end (below a million), on the draft and the data-only page.
+TEST_F(FilledReturn, CountsEndInTheMoneyColumn) {
+    new_return(11);
+    const int allocation = attach(13, 0, 23);
+    make_current(allocation);
+    set_amount(lines::f13::federal_wages, 45123400);
+    set_amount(lines::f13::wages_to_allocate, 3000000);
+    const int16_t days = 365;
+    std::memcpy(forms.line_defs[lines::f13::total_days].value, &days, sizeof days);
+    set_amount(lines::f13::allocation_ratio, 10000);
+    settings.printer_type = '1';
+    load_driver();
+    for (char mode : {'1', '2'}) {
+        SCOPED_TRACE(std::string("mode ") + mode);
+        const vp::Document doc = print_entry(allocation, mode);
+        int wages_end = -1, days_end = -2, ratio_end = -3;
+        for (const std::string& line : vp::page_lines(doc.pages.at(0))) {
+            auto end_of = [&](const std::string& value) {
+                const std::size_t at = line.find(value);
+                return at == std::string::npos ? -1 : static_cast<int>(at + value.size());
+            };
+            if (end_of("451,234.00") > 0) wages_end = end_of("451,234.00");
+            if (end_of(" 365") > 0) days_end = end_of(" 365");
+            if (end_of("100.00") > 0) ratio_end = end_of("100.00");
+        }
+        EXPECT_EQ(days_end, wages_end);
+        EXPECT_EQ(ratio_end, wages_end);
     }
 }
 
