@@ -418,15 +418,17 @@ void copy_form_page(Reader& r, const std::vector<std::string>& t) {
         v.line = l.index;
         // Amounts print one column wider than their field; keep the right edge.
         v.column = l.def->column + shift - (v.span > l.def->width && l.def->type != 'Y' ? v.span - l.def->width : 0);
-        // Where the widest amount would touch the caption before it, the
-        // field keeps one column more only.
-        if (v.span == l.def->width + 2)
-            for (const SheetItem& t : r.sheet->items)
-                if (t.kind == SheetItem::text && t.row == v.row && t.column < v.column &&
-                    t.column + t.span > v.column - 1) {
-                    v.span = l.def->width + 1;
-                    v.column = l.def->column + shift - 1;
-                }
+        // The widest amount needs its columns and a blank before them: a
+        // caption that comes closer is refused (shorten it with replace).
+        for (const SheetItem& t : r.sheet->items)
+            if (t.kind == SheetItem::text && t.row == v.row && t.column < v.column &&
+                t.column + t.span > v.column - 1) {
+                error(r, "line " + std::to_string(l.index) + (l.def->name.empty() ? "" : " (" + l.def->name + ")") +
+                             " prints " + std::to_string(v.span) + " columns from column " + std::to_string(v.column) +
+                             " on row " + std::to_string(v.row) + ", after a blank; the text \"" +
+                             t.bytes.substr(0, 30) + "\" reaches column " + std::to_string(t.column + t.span - 1) +
+                             " (shorten it with replace)");
+            }
         // Amounts of a field of 10 or more end one column short of it unless
         // they run to millions; counts and rates in the same column end
         // where those amounts do.

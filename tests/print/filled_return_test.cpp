@@ -117,6 +117,31 @@ std::string overlaps(const vp::Page& page) {
     return found;
 }
 
+// A character that touches a line of the form image (a box's frame or a
+// rule): each keeps a fiftieth of an inch to either side of its cell and a
+// hundredth above its capitals and below its baseline; "" when none does.
+std::string touching(const vp::Page& page) {
+    const int32_t clear = vp::units_per_inch / 50, clear_v = vp::units_per_inch / 100;
+    std::string found;
+    for (const vp::Glyph& g : page.glyphs) {
+        if (g.ch == ' ' || g.ch == 0 || g.ch == '_') continue;
+        const int32_t left = g.x - clear, right = g.x + g.advance + clear;
+        const int32_t top = g.y - g.height * 73 / 100 - clear_v, bottom = g.y + clear_v;
+        for (const vp::Rule& r : page.rules) {
+            if (r.shade == 0) continue;
+            if (r.x < right && r.x + r.width > left && r.y < bottom && r.y + r.height > top && found.size() < 400) {
+                const std::vector<std::string> lines = vp::page_lines(page);
+                const std::size_t row = static_cast<std::size_t>(
+                    std::lround(double(g.y - page.first_baseline) / std::max<int32_t>(g.line_pitch, 1)));
+                found += std::string("'") + static_cast<char>(g.ch) + "' on \"" +
+                         (row < lines.size() ? lines[row] : std::string("?")) + "\"\n";
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 std::string trimmed(const std::string& s) {
     const std::size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return "";
@@ -259,6 +284,7 @@ TEST_F(FilledReturn, EveryValueStandsWholeAndNothingOverlaps) {
                 std::string text;
                 for (const vp::Page& page : doc.pages) {
                     EXPECT_EQ(overlaps(page), "");
+                    EXPECT_EQ(touching(page), "");
                     for (const std::string& line : vp::page_lines(page)) text += line + "\n";
                 }
                 // Worksheets print their draft whatever the mode.

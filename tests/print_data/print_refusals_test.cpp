@@ -63,6 +63,8 @@ TEST(PrintSourceRefusals, EachNamesItsSourceLine) {
         {"copied page below the sheet", head + "form 3 at 50\n", 4, "falls on row 61"},
         {"copied page overlapping a row", head + "03|   Wages {wages      }\nform 3 rows 3-3 at 3\n", 5,
          "overlaps"},
+        {"no blank before a copied amount", head + "03|" + std::string(62, ' ') + "ab\nform 3 rows 3-3 at 3\n", 5,
+         "prints 13 columns from column 65 on row 3, after a blank; the text \"ab\" reaches column 64"},
         {"no such form page", head + "form 9\n", 4, "has no page 9"},
         {"form page syntax", head + "form 3 rows 5\n", 4, "expected: form PAGE"},
         {"command byte in a text", head + "03|   a ▀ b\n", 4, "read as a print command"},
