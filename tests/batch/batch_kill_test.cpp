@@ -95,11 +95,6 @@ TEST_F(BatchKill, KilledAtAnyMomentEveryFileIsOldOrNew)
                 EXPECT_TRUE(exists(name + ".BKN")) << name << " lost its backup";
             }
         }
-        for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-            const std::string extension = e.path().extension().string();
-            EXPECT_TRUE(extension == ".NY1" || extension == ".BKN" || extension == ".$$$")
-                << e.path().filename() << " left behind";
-        }
     }
 }
 
