@@ -330,6 +330,6 @@ int read_return_file()
         show_message(result);
         return 0;
     }
-    if (state.recalculate) recalculate_return();
+    if (state.recalculate) settle_return();
     return 1;
 }

@@ -1,6 +1,6 @@
 // re91 check, recalc and show: a return file loaded as the return menu
-// loads it, recalculated as the editor recalculates after deleting forms,
-// saved as F2 saves it with the old file kept as the backup.
+// loads it, settled as the editor settles it before it saves, saved as F2
+// saves it with the old file kept as the backup.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,7 +70,7 @@ int recalc_command(const Common& common)
         std::string error;
         if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error))
             return failure(file, error);
-        recalculate_return();
+        settle_return();
         if (!save_return_file(place, error)) return failure(file, error);
         FileResult result;
         if (!common.quiet) result.out = file + ": recalculated\n";
@@ -85,6 +85,8 @@ int show_command(const Common& common)
         std::string error;
         if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error))
             return failure(file, error);
+        // The figures every road gives: those recalc would save.
+        settle_return();
         // The tax summary's three amounts, read where the editor reads them.
         std::string line = file + "\t" +
                            utf8_from_cp437(trimmed(return_file.return_description, description_width)) +

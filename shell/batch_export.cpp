@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "calc/calc.h"
 #include "forms/forms.h"
 #include "returns/return_records.h"
 #include "returns/returns.h"
@@ -235,6 +236,7 @@ int export_command(const Common& common)
                 result.err = file + ": " + error + "\n";
                 return result;
             }
+            settle_return();
             json doc = return_json(file);
             std::string text = csv ? csv_rows(doc) : dump_return(doc);
             if (to_stdout) {

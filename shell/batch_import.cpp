@@ -295,7 +295,7 @@ FileResult import_file(const Common& common, const std::string& file)
                            "entry " + std::to_string(i) + " description");
             type_lines(list[i], entry_of[i]);
         }
-        recalculate_return();
+        settle_return();
     } catch (const Refusal& refusal) {
         return fail(refusal.text);
     } catch (const json::exception& e) {

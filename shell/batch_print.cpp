@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "calc/calc.h"
 #include "print/print.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
@@ -58,6 +59,7 @@ int print_command(const Common& common)
         std::string error;
         if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error))
             return failure(file, error);
+        settle_return();
 
         // Every form, no pause, the modes and copies the command line gives.
         settings.print_selection = '1';
