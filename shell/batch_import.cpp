@@ -91,10 +91,13 @@ std::string keys_of(char letter, const std::string& text)
     }
 }
 
+// As the editor opens a copy: a form with no copy in its record yet is
+// cleared first, so nothing of the last return in this process shows.
 void make_current(int n)
 {
     const int f = return_list.list[n].form;
     activate_form(f);
+    if (!is_main_form(f) && forms.form_table[f].current_copy == 0) clear_form_values(f);
     select_copy(f, n);
     activate_form(f);
 }
