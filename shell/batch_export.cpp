@@ -11,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "calc/calc.h"
 #include "forms/forms.h"
@@ -18,24 +19,22 @@
 #include "returns/returns.h"
 #include "shell/batch.h"
 
+namespace batch {
+// Declared with the rest of the commands' helpers once the batch folder has
+// its own header.
+std::string printed_line(const LineDef& line);
+std::string line_place(int line_index);
+std::string held_text(int line_index);
+bool held_value(int line_index, const std::string& text, std::vector<uint8_t>& bytes, std::string& error);
+std::string keys_for(char letter, const std::string& text);
+bool types_back(int form, int line_index);
+}  // namespace batch
+
 using json = nlohmann::ordered_json;
 
 namespace batch {
 
 namespace {
-
-// Codes that check a line rather than name it.
-const char* const check_codes[] = {"EE", "mm", "dd", "MDY", "DT1", "DT2", "X",  "T",
-                                   "1-2", "1-3", "1-4", "UP", "P4", "F1"};
-
-// The printed line number of a line, where its code is one.
-std::string line_label(const LineDef& line)
-{
-    if (!line.code || !line.code[0]) return std::string();
-    for (const char* code : check_codes)
-        if (std::strcmp(code, line.code) == 0) return std::string();
-    return utf8_from_cp437(line.code);
-}
 
 std::string trimmed(const char* text, std::size_t width)
 {
@@ -90,11 +89,17 @@ static json return_json(const std::string& file)
                 const LineDef& def = forms.line_defs[j];
                 json line;
                 line["index"] = j;
-                if (std::string label = line_label(def); !label.empty()) line["line"] = label;
+                if (std::string label = printed_line(def); !label.empty()) line["line"] = label;
                 if (std::string caption = line_caption(f, j); !caption.empty()) line["caption"] = caption;
                 line["type"] = std::string(1, type_letter(def.type_byte));
-                line["value"] = value_text(j);
+                line["value"] = held_text(j);
                 const uint8_t link = forms.line_links[j];
+                // A value typing would not give back (a character the
+                // keyboard refuses, cents on a whole-dollar return) is
+                // marked, and import stores it as it is.
+                const bool typed = (!line_protected(def) || (link & return_records::link_override)) &&
+                                   !(link & return_records::link_index_mask) && def.width > 0;
+                if (typed && !types_back(f, j)) line["held"] = true;
                 if (link & return_records::link_override) line["overridden"] = true;
                 if (link & return_records::link_index_mask)
                     line["attached"] = link & return_records::link_index_mask;

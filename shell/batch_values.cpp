@@ -1,13 +1,17 @@
-// The text of a line's value as printing gives it (two decimals and
-// thousands separators for amounts, whole dollars with a point, YES and
-// NO, texts as stored), without the blanks that align it in its field; the
-// caption of a line from the fixed texts beside it; and the code page 437
-// texts of the return as UTF-8.
+// The text of a line's value as printing gives it, and exactly as its field
+// holds it (amounts with their cents whatever the display settings, a
+// character the keyboard would not type as it is); the keys that type a
+// value and whether they give the field back; the caption of a line from
+// the fixed texts beside it; and the code page 437 texts of the return as
+// UTF-8.
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "forms/forms.h"
 #include "print/print.h"
+#include "returns/return_records.h"
 #include "screen/screen.h"
 #include "shell/batch.h"
 #include "shell/shell.h"
@@ -137,6 +141,208 @@ std::string value_text(int line_index)
         return utf8_from_cp437(text);
     }
     return utf8_from_cp437(trim(text));
+}
+
+namespace {
+
+int32_t read_i32(const void* at)
+{
+    int32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// -1,234.56 (or without the separators); "" for zero, as an empty field.
+std::string decimal_text(int32_t value, int decimals, bool thousands)
+{
+    if (value == 0) return std::string();
+    uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    std::string digits = std::to_string(v);
+    while (static_cast<int>(digits.size()) <= decimals) digits.insert(digits.begin(), '0');
+    std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+    std::string out;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (thousands && i > 0 && (whole.size() - i) % 3 == 0) out += ',';
+        out += whole[i];
+    }
+    if (decimals > 0) out += "." + digits.substr(digits.size() - static_cast<std::size_t>(decimals));
+    return (value < 0 ? "-" : "") + out;
+}
+
+// A number of the text, scaled to the given decimals: digits with an
+// optional sign, thousands separators and at most that many decimals.
+bool parse_decimal(const std::string& text, int decimals, int64_t& out)
+{
+    std::string t = trim(text);
+    if (t.empty()) {
+        out = 0;
+        return true;
+    }
+    bool negative = false;
+    std::size_t k = 0;
+    if (t[0] == '-') negative = true, k = 1;
+    int64_t value = 0;
+    int after_point = -1;
+    bool any = false;
+    for (; k < t.size(); ++k) {
+        char c = t[k];
+        if (c == ',' && after_point < 0) continue;
+        if (c == '.' && after_point < 0) {
+            after_point = 0;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        if (after_point >= 0 && ++after_point > decimals) return false;
+        value = value * 10 + (c - '0');
+        any = true;
+        if (value > 10000000000LL) return false;
+    }
+    if (!any) return false;
+    for (int d = after_point < 0 ? 0 : after_point; d < decimals; ++d) value *= 10;
+    out = negative ? -value : value;
+    return true;
+}
+
+}  // namespace
+
+std::string printed_line(const LineDef& line)
+{
+    // Codes that check a line rather than name it.
+    static const char* const check_codes[] = {"EE", "mm", "dd", "MDY", "DT1", "DT2", "X", "T",
+                                              "1-2", "1-3", "1-4", "UP", "P4", "F1"};
+    if (!line.code || !line.code[0]) return std::string();
+    for (const char* code : check_codes)
+        if (std::strcmp(code, line.code) == 0) return std::string();
+    return utf8_from_cp437(line.code);
+}
+
+std::string line_place(int line_index)
+{
+    std::string place = "line " + std::to_string(line_index);
+    if (line_index < 0 || line_index > max_table_records) return place;
+    const std::string printed = printed_line(forms.line_defs[line_index]);
+    return printed.empty() ? place : place + " (printed " + printed + ")";
+}
+
+std::string held_text(int line_index)
+{
+    const LineDef& line = forms.line_defs[line_index];
+    if (!line.value) return std::string();
+    const char cls = return_records::value_class(line.type_byte);
+    switch (cls) {
+    case 'A': return value_text(line_index);
+    case 'B': {
+        const char c = *static_cast<const char*>(line.value);
+        return c == ' ' || c == 0 ? std::string() : utf8_from_cp437(std::string(1, c));
+    }
+    case 'Y': {
+        const char c = *static_cast<const char*>(line.value);
+        if (c == 'Y') return "YES";
+        if (c == 'N') return "NO";
+        if (c == '_' || c == 0) return std::string();
+        return utf8_from_cp437(std::string(1, c));
+    }
+    case 'I': {
+        int16_t v;
+        std::memcpy(&v, line.value, sizeof v);
+        return v == 0 ? std::string() : std::to_string(v);
+    }
+    case 'N': return decimal_text(read_i32(line.value), 0, false);
+    case '%':
+    case '@': return decimal_text(read_i32(line.value), 2, false);
+    default: return decimal_text(read_i32(line.value), 2, true);  // $, Z and X: cents
+    }
+}
+
+bool held_value(int line_index, const std::string& text, std::vector<uint8_t>& bytes, std::string& error)
+{
+    const LineDef& line = forms.line_defs[line_index];
+    const char cls = return_records::value_class(line.type_byte);
+    bytes.assign(static_cast<std::size_t>(return_records::value_field_size(cls, line.width)), 0);
+    std::string held;
+    if (!cp437_from_utf8(text, held)) {
+        error = "\"" + text + "\" holds a character the program cannot show";
+        return false;
+    }
+    int64_t number = 0;
+    switch (cls) {
+    case 'A':
+        if (held.size() > line.width) {
+            error = "\"" + text + "\" is longer than the line's " + std::to_string(line.width) + " places";
+            return false;
+        }
+        std::memset(bytes.data(), ' ', line.width);
+        std::memcpy(bytes.data(), held.data(), held.size());
+        bytes[line.width] = 0;
+        return true;
+    case 'B':
+    case 'Y':
+        if (cls == 'Y' && (held == "YES" || held == "NO")) held = held.substr(0, 1);
+        if (held.empty()) held = cls == 'Y' ? "_" : " ";
+        if (held.size() != 1) {
+            error = "\"" + text + "\" is not one character";
+            return false;
+        }
+        bytes[0] = static_cast<uint8_t>(held[0]);
+        return true;
+    case 'I':
+        if (!parse_decimal(held, 0, number) || number < INT16_MIN || number > INT16_MAX) {
+            error = "\"" + text + "\" is not a whole number the line can hold";
+            return false;
+        }
+        {
+            const int16_t v = static_cast<int16_t>(number);
+            std::memcpy(bytes.data(), &v, sizeof v);
+        }
+        return true;
+    default: {
+        const int decimals = cls == 'N' ? 0 : 2;
+        if (!parse_decimal(held, decimals, number) || number < INT32_MIN || number > INT32_MAX) {
+            error = "\"" + text + "\" is not an amount the line can hold";
+            return false;
+        }
+        const int32_t v = static_cast<int32_t>(number);
+        std::memcpy(bytes.data(), &v, sizeof v);
+        return true;
+    }
+    }
+}
+
+std::string keys_for(char letter, const std::string& text)
+{
+    std::string out;
+    switch (letter) {
+    case '$':
+    case 'Z':
+    case 'X':
+        for (char c : text)
+            if (c != ',') out += c;
+        return out;
+    case 'Y':
+        if (text == "YES" || text == "yes") return "Y";
+        if (text == "NO" || text == "no") return "N";
+        return text;
+    default: return text;
+    }
+}
+
+bool types_back(int form, int line_index)
+{
+    const LineDef& line = forms.line_defs[line_index];
+    if (!line.value || line.width == 0) return false;
+    const char cls = return_records::value_class(line.type_byte);
+    const std::size_t size = static_cast<std::size_t>(return_records::value_field_size(cls, line.width));
+    std::vector<uint8_t> held(size);
+    std::memcpy(held.data(), line.value, size);
+    const uint8_t saved = shell.return_saved;
+    std::string keys;
+    bool same = cp437_from_utf8(keys_for(type_letter(line.type_byte), held_text(line_index)), keys) &&
+                type_line_text(line_index, keys.c_str()) == type_stored && check_line(form, line_index) &&
+                std::memcmp(held.data(), line.value, size) == 0;
+    std::memcpy(line.value, held.data(), size);
+    shell.return_saved = saved;
+    clear_last_message();
+    return same;
 }
 
 }  // namespace batch

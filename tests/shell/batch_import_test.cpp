@@ -139,7 +139,7 @@ TEST_F(ExportImport, WhatTheKeyboardRefusesIsRefusedAndNothingIsWritten)
     };
     const Case cases[] = {
         {"SIMPLE.NY1", [](json& d) { line_of(d, 0, 23)["value"] = "30,0O0.00"; },
-         "form IT201 (1) copy 1 (entry 0), line 23: \"300O0.00\" holds a character the line does not take"},
+         "form IT201 (1) copy 1 (entry 0), line 23 (printed 1): \"300O0.00\" holds a character the line does not take"},
         {"SIMPLE.NY1", [](json& d) { line_of(d, 0, 0)["value"] = "JOHNATHAN ALEXANDER"; },
          "line 0: \"JOHNATHAN ALEXANDER\" is longer than the line's 12 places"},
         {"SIMPLE.NY1", [](json& d) { line_of(d, 0, 16)["value"] = "13-01-60"; },
@@ -155,7 +155,7 @@ TEST_F(ExportImport, WhatTheKeyboardRefusesIsRefusedAndNothingIsWritten)
          "entry 1: form STATEMNT does not attach to line 40"},
         // F6 on a line with a statement opens it rather than adding one
         {"RICH.NY1", [](json& d) { d["forms"].push_back(d["forms"][1]); },
-         "line 23: it holds form STATEMNT (entry 1) already, which F6 would open"},
+         "line 23 (printed 1): it holds form STATEMNT (entry 1) already, which F6 would open"},
         {"SIMPLE.NY1", [](json& d) { d["forms"].push_back({{"form", 5}, {"parent", {{"entry", 0}, {"line", 23}}}}); },
          "entry 1: form NYC203 does not attach to line 23"},
         {"SIMPLE.NY1", [](json& d) { d["forms"].push_back({{"form", 2}, {"parent", {{"entry", 1}, {"line", 0}}}}); },
@@ -206,11 +206,11 @@ TEST_F(ExportImport, WholeDollarsComeFromTheOptionsFileOrTheCommandLine)
     };
     const Case cases[] = {
         {nullptr, {}, "30,000.60"},
-        {"FY2YY", {}, "30,001."},  // printed in whole dollars too
+        {"FY2YY", {}, "30,001.00"},  // exported with the cents it holds
         {"FY2YY", {"--whole-dollars", "no"}, "30,000.60"},
-        {nullptr, {"--whole-dollars", "yes"}, "30,001."},
+        {nullptr, {"--whole-dollars", "yes"}, "30,001.00"},
         // another options file named on the command line
-        {nullptr, {"--options", "other/RE91.OPT"}, "30,001."},
+        {nullptr, {"--options", "other/RE91.OPT"}, "30,001.00"},
     };
     std::filesystem::create_directories(folder + "/other");
     write("other/RE91.OPT", "FY2YY\r\n");
