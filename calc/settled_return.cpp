@@ -7,6 +7,8 @@
 // changes nothing.
 #include <cstddef>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "calc/calc.h"
@@ -63,6 +65,7 @@ void settle_return()
         // has the last word, as when the editor saves from it.
         recalculate_chain(0);
         take_image(after);
+        if (getenv("RE91_DEBUG_ROUNDS")) fprintf(stderr, "round %d %s\n", round, after == before ? "same" : "changed");
         if (after == before) break;
         before.swap(after);
     }
