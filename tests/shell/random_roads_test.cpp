@@ -184,7 +184,7 @@ private:
             const FormInfo& child = definitions().at(s);
             const bool statement = s == 7;
             if (!statement && copies_[s] >= (child.max_copies > 1 ? child.max_copies : 1)) continue;
-            if (!chance(statement ? 12 : 30)) continue;
+            if (!chance(statement ? 15 : 55)) continue;
             add_form(doc, s, entry, line.index, depth + 1);
         }
     }
@@ -313,14 +313,17 @@ protected:
         Generator generator(seed);
         std::vector<std::string> names;
         std::map<std::string, std::string> settled;
+        std::size_t forms_made = 0;
         for (int k = 0; k < count; ++k) {
             const std::string name = "R" + std::to_string(k);
             json taken;
             if (!import_random(generator.make_return(), name, taken)) continue;
             names.push_back(name);
             settled[name] = without_save_time(read(name + ".NY1"));
+            forms_made += taken["forms"].size();
         }
-        ASSERT_FALSE(names.empty());
+        ASSERT_EQ(names.size(), static_cast<std::size_t>(count));
+        RecordProperty("forms", static_cast<int>(forms_made));
 
         std::vector<std::string> recalc_jobs = {"recalc", "-q", "-j", "4"};
         for (const std::string& name : names) {
@@ -397,12 +400,12 @@ unsigned seed_of(unsigned fallback)
     return text && *text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
 }
 
-TEST_F(RandomRoads, EveryRoadGivesTheSameFigures) { every_road(seed_of(1991), 10); }
+TEST_F(RandomRoads, EveryRoadGivesTheSameFigures) { every_road(seed_of(1991), 16); }
 
 TEST_F(RandomRoads, EveryRoadGivesTheSameFiguresInWholeDollars)
 {
     whole_dollar_flags = {"--whole-dollars", "yes"};
-    every_road(seed_of(1992) + 1, 6);
+    every_road(seed_of(1992) + 1, 8);
 }
 
 }  // namespace
