@@ -2,13 +2,12 @@
 // figures takes: loading a return that asks for it, the editor's save and
 // Recalc keys, priming, deleting forms and the batch commands. The whole
 // return is calculated and the main form calculated last, round after
-// round, until a round changes no byte of the return: the figures then do
-// not depend on which road brought the return here, and calculating again
-// changes nothing.
+// round, until a round changes no byte of the return (or, where a loop of
+// forms rounds a cent back and forth, until the least state of that cycle):
+// the figures then do not depend on which road brought the return here,
+// and calculating again changes nothing.
 #include <cstddef>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "calc/calc.h"
@@ -17,9 +16,10 @@
 
 namespace {
 
-// A return whose figures chase each other round a loop of forms stops
-// here; no return of the 1991 forms needs more than a few rounds.
-constexpr int max_rounds = 8;
+// Rounds before the figures are left as they stand. Most returns settle in
+// two or three; a credit measured against the tax it lowers shrinks by a
+// part each round and may take some dozens.
+constexpr int max_rounds = 120;
 
 void make_current(int k)
 {
@@ -51,22 +51,44 @@ void take_image(std::vector<uint8_t>& image)
     image.insert(image.end(), carried, carried + carried_values_size);
 }
 
+// One round: the whole return, then the main form again.
+void settle_round()
+{
+    recalculate_return();
+    // The second pass ends on supporting forms that write lines of the
+    // main form (a statement's total on a capped line): the main form has
+    // the last word, as when the editor saves from it.
+    recalculate_chain(0);
+}
+
 }  // namespace
 
 void settle_return()
 {
-    std::vector<uint8_t> before;
-    std::vector<uint8_t> after;
-    take_image(before);
+    // Every state a round has left, the first the one found.
+    std::vector<std::vector<uint8_t>> seen(1);
+    take_image(seen[0]);
+    std::vector<uint8_t> now;
     for (int round = 0; round < max_rounds; ++round) {
-        recalculate_return();
-        // The second pass ends on supporting forms that write lines of the
-        // main form (a statement's total on a capped line): the main form
-        // has the last word, as when the editor saves from it.
-        recalculate_chain(0);
-        take_image(after);
-        if (getenv("RE91_DEBUG_ROUNDS")) fprintf(stderr, "round %d %s\n", round, after == before ? "same" : "changed");
-        if (after == before) break;
-        before.swap(after);
+        settle_round();
+        take_image(now);
+        if (now == seen.back()) return;
+        // A loop of forms whose figures feed each other can round a cent
+        // one way and back for ever: the rounds then come round to a state
+        // seen before. Of the states of that cycle the least (byte by byte)
+        // is taken, whichever the road came in by, so that settling again
+        // comes back to it.
+        for (std::size_t j = 0; j < seen.size(); ++j) {
+            if (seen[j] != now) continue;
+            std::vector<uint8_t> least = now;
+            for (std::size_t k = j; k < seen.size(); ++k)
+                if (seen[k] < least) least = seen[k];
+            for (std::size_t step = j; step < seen.size() && now != least; ++step) {
+                settle_round();
+                take_image(now);
+            }
+            return;
+        }
+        seen.push_back(now);
     }
 }

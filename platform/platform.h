@@ -1,8 +1,9 @@
 // The platform layer: our stand-in for the PC BIOS and DOS.
 //
 // Everything above this header speaks in text cells, attribute bytes, DOS key
-// codes and DOS paths. Only the files of platform/ touch file descriptors,
-// the terminal and host paths. The screen is a virtual 80 x 25 text page;
+// codes and DOS paths. Only the files of platform/ touch the terminal, and
+// only they, the virtual printer at the far end of a port and the batch
+// commands over host files touch file descriptors and host paths. The screen is a virtual 80 x 25 text page;
 // a backend (terminal or headless) shows it and supplies the keys.
 #pragma once
 
@@ -320,9 +321,8 @@ void clear_fault_plan();
 // is left to finish on its own (and reported as failed).
 //
 // Sink kinds are recognised from the text of a mapping ("--printer LPTn=TEXT"):
-// first the registered prefixes, in the order they were registered, then the
-// built-in kinds:
-//   "pdf:PATH"          the virtual printer: each job laid out as a PDF (vprinter.h)
+// first the registered prefixes, in the order they were registered (the
+// virtual printer registers "pdf:"), then the built-in kinds:
 //   "|COMMAND"          each job piped to "sh -c COMMAND"
 //   a character device  (e.g. /dev/usb/lp0) written as it is
 //   anything else       a host file; each job replaces it
@@ -376,6 +376,23 @@ bool write_job(int port, const uint8_t* bytes, std::size_t count);  // false: th
 bool close_job(int port);        // false: the job failed somewhere; the port is free again
 bool job_open(int port);
 
+// What a print job tells the printer at the end of the port before it opens
+// it: the printer type (the language of its bytes) and the return's name. A
+// sink that lays jobs out into files (the virtual printer) takes them at
+// open() and leaves the name of the file it wrote, for the job's message.
+struct JobDetails {
+    bool given = false;
+    char printer_type = '1';
+    std::string return_name;
+};
+void set_job_details(char printer_type, const std::string& return_name);
+// The details given since the last job took them; taking them clears them.
+JobDetails take_job_details();
+// Where the last job went, as the user is told it; empty when no sink said.
+void set_job_file(const std::string& file);
+std::string take_job_file();
+void reset_job_details();  // for tests
+
 }  // namespace printer
 
 // ------------------------------------------------------------------ process
@@ -387,6 +404,3 @@ bool job_open(int port);
 int exec_program(const char* dos_path);
 
 }  // namespace platform
-
-// The virtual printer (printer streams to pages, PDF and text).
-#include "platform/vprinter.h"

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "forms/forms.h"
+
 constexpr int save_directory_size = 28;
 
 struct ReturnFileState {
@@ -18,6 +20,18 @@ struct ReturnFileState {
 
 extern ReturnFileState return_file;
 void reset_return_file_state();
+
+// ------------------------------------------------------- a new return
+
+// The temporary work file made empty (kind "1" wants 20,000 free bytes, "2"
+// 12,000); 0 when it cannot be (a message has been shown).
+int prepare_work_file(char kind);
+// The return in memory emptied: no copies of any form, no carried values,
+// no name; it counts as saved.
+void clear_return();
+// The return in memory becomes a new return on its main form (values
+// cleared); 0 when the main form's definition cannot be loaded.
+int begin_new_return(int main_form);
 
 // ------------------------------------------------------- saving and loading
 
@@ -99,3 +113,39 @@ int copy_returns();
 int delete_returns();
 int restore_backups();
 void reset_file_manager();
+
+// ------------------------------------------------------- the return's forms
+
+// The list of the return's forms in display order, with the user's marks.
+
+constexpr int form_list_rows = 14;  // rows of a page of the return's forms
+
+struct FormListState {
+    uint8_t form_list[max_return_forms];  // list indexes, or form numbers (all forms)
+    int form_list_count = 0;
+    char row_marks[max_return_forms];     // blank or "+"
+};
+extern FormListState form_lists;
+void reset_form_lists();
+// The key bar of the form lists: F1 help, F10 back.
+void form_list_key_bar();
+
+// The return's forms with program screen page drawn over them: Enter, Esc
+// or F10.
+int return_forms_list(int page);
+
+// ---------------------------------------------- what a return file holds
+
+namespace return_records {
+// Link bytes: the list index of an attached form, and the override mark.
+constexpr uint8_t link_index_mask = 0x7F;
+constexpr uint8_t link_override = 0x80;
+// The number of entry lines of form n's resident definition.
+int line_total(int n);
+// The value class letter of a type byte (its low four bits), and the bytes
+// a line of the class keeps in its value field (a text: width + 1).
+char value_class(uint8_t type_byte);
+int value_field_size(char value_class, int width);
+// 1 when a line of the active form would be left out of the file.
+bool line_is_empty(int line_index);
+}  // namespace return_records
