@@ -249,7 +249,7 @@ int export_command(const Common& common)
             }
             return result;
         },
-        csv && to_stdout ? csv_header : "");
+        csv && to_stdout ? csv_header : "", file_identity);
 }
 
 }  // namespace batch

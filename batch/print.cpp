@@ -90,7 +90,7 @@ int print_command(const Common& common)
         FileResult result;
         if (!common.quiet) result.out = file + ": printed to " + where + "\n";
         return result;
-    });
+    }, "", file_identity);
 }
 
 }  // namespace batch

@@ -128,8 +128,13 @@ TEST_F(BatchOnAFolder, ShowGivesTheTaxSummaryOfEachReturn)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_of(r.out),
               (std::vector<std::string>{
-                  "SIMPLE.NY1\tSIMPLE return\tIT201\tTAX = 1533.00\tBALANCE DUE = 1533.00",
-                  "RICH.NY1\tRICH return\tIT201\tTAX = 11340.03\tBALANCE DUE = 11340.03"}));
+                  "SIMPLE.NY1\tSIMPLE return\tIT201\tJOHN SMITH\tTAX = 1533.00\tBALANCE DUE = 1533.00",
+                  "RICH.NY1\tRICH return\tIT201\tANN RICHARDS\tTAX = 11340.03\tBALANCE DUE = 11340.03"}));
+    // A file named twice is shown once; the second name fails.
+    r = run({"show", "SIMPLE.NY1", "./simple.ny1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out).size(), 1u);
+    EXPECT_NE(r.err.find("./simple.ny1: names the same return file as SIMPLE.NY1"), std::string::npos) << r.err;
 }
 
 TEST_F(BatchOnAFolder, ManyFilesOverManyWorkersKeepTheirOrder)

@@ -121,7 +121,7 @@ TEST_F(ExportImport, OnlyTheTypedLinesAreNeeded)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "HAND.json: wrote HAND.NY1\n");
     Result show = run({"show", "HAND.NY1"});
-    EXPECT_EQ(show.out, "HAND.NY1\tBy hand\tIT201\tTAX = 11340.03\tBALANCE DUE = 11340.03\n");
+    EXPECT_EQ(show.out, "HAND.NY1\tBy hand\tIT201\tANN RICHARDS\tTAX = 11340.03\tBALANCE DUE = 11340.03\n");
     // Names are raised to capitals as on leaving the line, and the tax
     // computation form was added by the calculation.
     json back = json::parse(exported("HAND.NY1"));
