@@ -11,6 +11,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include "vprinter/internal.h"
 #include "vprinter/vprinter.h"
 
 namespace vprinter {
@@ -146,14 +147,19 @@ int render_command(int argc, char** argv) {
         return 1;
     }
     Document document = interpret(bytes, model_of_printer_type(type));
+    // The pages are written all the same; the exit status says they are
+    // not the whole stream.
     if (document.truncated)
-        std::fprintf(stderr, "re91 render: %s asks for more pages than are rendered; the rest is left out\n",
-                     input.c_str());
+        std::fprintf(stderr,
+                     "re91 render: %s goes past what is rendered (%zu pages, %zu characters, %zu rules); "
+                     "the rest is left out\n",
+                     input.c_str(), max_pages, max_glyphs, max_rules);
+    const int status = document.truncated ? 1 : 0;
 
     if (output.empty()) {
         std::string text = render_text(document);
         std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return std::fflush(stdout) == 0 ? status : 1;
     }
     // Written beside the output and moved over it, so a failed render never
     // leaves half a file under the name asked for.
@@ -170,8 +176,9 @@ int render_command(int argc, char** argv) {
     }
     // A PDF always has a page, a blank one for a stream that printed nothing.
     std::size_t pages = pdf ? std::max<std::size_t>(document.pages.size(), 1) : document.pages.size();
-    std::printf("%s: %zu page%s\n", output.c_str(), pages, pages == 1 ? "" : "s");
-    return 0;
+    std::printf("%s: %zu page%s%s\n", output.c_str(), pages, pages == 1 ? "" : "s",
+                document.truncated ? ", cut short" : "");
+    return status;
 }
 
 }  // namespace vprinter
