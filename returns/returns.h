@@ -52,6 +52,10 @@ int write_return_records(const char* path);
 // Reads data_directory\return_file_name.NY1 into memory (the caller has
 // cleared the return); 1 read, 0 failed (a message has been shown).
 int read_return_file();
+// What was wrong with the file the last read_return_file refused, and
+// where ("cut short in record 12 (form IT201 line 40)"); "" when it read
+// well. The screens show only the message; the batch commands say this.
+const char* load_problem();
 // The return menu's load: 1 loaded, 0 no return files, 27 cancelled or the
 // file could not be read.
 int load_return();

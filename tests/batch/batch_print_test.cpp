@@ -53,7 +53,7 @@ TEST_F(BatchPrint, EachReturnToASinkOfItsOwnAndTheDamagedOneNamed)
     Result r = run({"print", "-j", "3", "--printer", "out/{name}.prn", "SIMPLE.NY1", "DAMAGED.NY1",
                     "RICH.NY1", "SHORT.NY1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "DAMAGED.NY1: Error loading tax return\n");
+    EXPECT_EQ(r.err, "DAMAGED.NY1: Error loading tax return: cut short in record 11 (form IT201 line 56)\n");
     for (const char* name : {"SIMPLE", "RICH", "SHORT"})
         EXPECT_GT(read(std::string("out/") + name + ".prn").size(), 1000u) << name;
     EXPECT_FALSE(exists("out/DAMAGED.prn"));
