@@ -3,6 +3,7 @@
 // it) or as CSV (one row per line). The lines are those the return file
 // holds (not empty, or linked), walked as saving walks them, so the output
 // of a return is the same bytes every time.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -211,45 +212,72 @@ int export_command(const Common& common)
     namespace fs = std::filesystem;
     const bool csv = common.format == "csv";
     std::error_code failed;
-    const bool to_folder = !common.output.empty() &&
-                           (common.files.size() > 1 || fs::is_directory(common.output, failed));
-    if (to_folder && !fs::is_directory(common.output, failed)) {
-        std::fprintf(stderr, "re91 export: %s: with several files -o names a folder\n",
-                     common.output.c_str());
-        return 2;
+    // -o names a folder that is there (a file for each return), or a file
+    // that takes every return (one CSV header).
+    const bool to_folder = !common.output.empty() && fs::is_directory(common.output, failed);
+    const bool to_file = !common.output.empty() && !to_folder;
+    if (to_file) {
+        const fs::path target(common.output);
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        const bool names_folder = !common.output.empty() && common.output.back() == '/';
+        if (names_folder || !fs::is_directory(folder, failed)) {
+            std::fprintf(stderr, "re91 export: %s: no such folder\n",
+                         (names_folder ? target : folder).string().c_str());
+            return 2;
+        }
     }
-    const bool to_stdout = common.output.empty();
-    return run_files(
-        common,
-        [&](const std::string& file) {
-            FileResult result;
-            Place place;
-            std::string error;
-            if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error)) {
-                result.status = 1;
-                result.err = file + ": " + error + "\n";
-                return result;
-            }
-            settle_return();
-            json doc = return_json(file);
-            std::string text = csv ? csv_rows(doc) : dump_return(doc);
-            if (to_stdout) {
-                result.out = text;
-                return result;
-            }
-            std::string target = common.output;
-            if (to_folder) {
-                std::string stem = fs::path(file).stem().string();
-                target = (fs::path(common.output) / (stem + (csv ? ".csv" : ".json"))).string();
-            }
-            if (csv) text = csv_header + text;
-            if (!write_host_file(target, text, error)) {
-                result.status = 1;
-                result.err = file + ": " + error + "\n";
-            }
+    auto work = [&](const std::string& file) {
+        FileResult result;
+        Place place;
+        std::string error;
+        if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error)) {
+            result.status = 1;
+            result.err = file + ": " + error + "\n";
             return result;
-        },
-        csv && to_stdout ? csv_header : "", file_identity);
+        }
+        settle_return();
+        json doc = return_json(file);
+        std::string text = csv ? csv_rows(doc) : dump_return(doc);
+        if (!to_folder) {
+            result.out = text;
+            return result;
+        }
+        std::string stem = fs::path(file).stem().string();
+        std::string target = (fs::path(common.output) / (stem + (csv ? ".csv" : ".json"))).string();
+        if (csv) text = csv_header + text;
+        if (!write_host_file(target, text, error)) {
+            result.status = 1;
+            result.err = file + ": " + error + "\n";
+        }
+        return result;
+    };
+    const std::string prologue = csv && !to_folder ? csv_header : "";
+    if (!to_file) return run_files(common, work, prologue, file_identity);
+
+    // One file for every return: what would go to standard output goes to
+    // a file beside it, which takes the name asked for when all is written.
+    const std::string temp = common.output + ".tmp" + std::to_string(::getpid());
+    std::fflush(stdout);
+    const int kept_stdout = ::dup(1);
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (kept_stdout < 0 || out < 0 || ::dup2(out, 1) < 0) {
+        if (out >= 0) ::close(out);
+        if (kept_stdout >= 0) ::close(kept_stdout);
+        std::remove(temp.c_str());
+        std::fprintf(stderr, "re91 export: cannot write %s\n", common.output.c_str());
+        return 1;
+    }
+    ::close(out);
+    int status = run_files(common, work, prologue, file_identity);
+    const bool flushed = std::fflush(stdout) == 0;
+    ::dup2(kept_stdout, 1);
+    ::close(kept_stdout);
+    if (!flushed || std::rename(temp.c_str(), common.output.c_str()) != 0) {
+        std::remove(temp.c_str());
+        std::fprintf(stderr, "re91 export: cannot write %s\n", common.output.c_str());
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace batch

@@ -209,7 +209,8 @@ TEST_F(BatchFolder, CommandLineMistakesExitWithTwo)
         {{"check", "--format", "csv", "A.NY1"}, "--format is not a flag of check"},
         {{"recalc", "-x", "A.NY1"}, "unknown flag -x"},
         {{"import", "-o", "X.NY1", "A.json", "B.json"}, "takes one JSON file"},
-        {{"export", "-o", "nowhere", "A.NY1", "B.NY1"}, "names a folder"},
+        {{"export", "-o", "nowhere/all.csv", "A.NY1", "B.NY1"}, "nowhere: no such folder"},
+        {{"export", "-o", "nowhere/", "A.NY1"}, "nowhere/: no such folder"},
         {{"recalc", "--whole-dollars", "maybe", "A.NY1"}, "--whole-dollars wants yes or no"},
         {{"check", "--quiet=yes", "A.NY1"}, "--quiet takes no value"},
     };

@@ -246,6 +246,15 @@ TEST_F(ExportImport, CsvHasOneRowPerLine)
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("SIMPLE.NY1,0,1,IT201,1,0,,Your first name and initial,A,JOHN\n"), std::string::npos);
+
+    // Several returns into one file: the same rows under one header, with
+    // one worker or several.
+    for (const char* jobs : {"1", "2"}) {
+        Result to_file = run({"export", "RICH.NY1", "SIMPLE.NY1", "--format", "csv", "-o", "all.csv", "-j", jobs});
+        ASSERT_EQ(to_file.status, 0) << to_file.err;
+        EXPECT_EQ(to_file.out, "");
+        EXPECT_EQ(read("all.csv"), r.out) << jobs;
+    }
 }
 
 TEST_F(ExportImport, ExportToAFolderWritesOneFilePerReturn)
