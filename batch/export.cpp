@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -74,9 +75,14 @@ static json return_json(const std::string& file)
         if (activate_form(f) && select_copy(f, i)) {
             activate_form(f);
             const int total = return_records::line_total(f);
+            std::vector<const void*> shown;
             for (int j = 0; j < total; ++j) {
                 if (return_records::line_is_empty(j)) continue;
                 const LineDef& def = forms.line_defs[j];
+                // A field shown on several pages (a statement's heading on
+                // each of its pages) is listed once, at its first line.
+                if (def.value && std::find(shown.begin(), shown.end(), def.value) != shown.end()) continue;
+                shown.push_back(def.value);
                 json line;
                 line["index"] = j;
                 if (std::string label = printed_line(def); !label.empty()) line["line"] = label;
@@ -161,7 +167,8 @@ std::string csv_field(const std::string& text)
     return out + "\"";
 }
 
-const char csv_header[] = "return,entry,form,name,copy,line,label,caption,type,value\n";
+// The columns mean what the JSON members of the same names mean.
+const char csv_header[] = "return,entry,form,name,copy,index,line,caption,type,value\n";
 
 std::string csv_rows(const json& doc)
 {

@@ -60,13 +60,102 @@ std::string page_row_text(int form, int page, int row)
 
 }  // namespace
 
-std::string line_caption(int form, int line_index)
+namespace {
+
+// The words of a row's text between two columns: leaders and field rules
+// are no part of them, runs of blanks become one.
+std::string words_between(const std::string& row, int from, int to)
 {
-    if (form < 1 || form >= form_count) return std::string();
+    std::string out;
+    for (int k = from; k < to && k < static_cast<int>(row.size()); ++k) {
+        char c = row[static_cast<std::size_t>(k)];
+        if (c == '_') c = ' ';
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// A caption without its leader dots and the line number printed again at
+// its end ("1 Wages, salaries, tips, etc. ........ 1").
+std::string without_leaders(std::string text)
+{
+    std::string out;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        // A run of two or more dots, blanks between them taken in.
+        if (text[k] == '.') {
+            std::size_t end = k;
+            int dots = 0;
+            while (end < text.size() && (text[end] == '.' || text[end] == ' ')) dots += text[end++] == '.';
+            if (dots >= 2) {
+                while (!out.empty() && out.back() == ' ') out.pop_back();
+                out += ' ';
+                k = end - 1;
+                continue;
+            }
+        }
+        out += text[k];
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.' || out.back() == ':')) out.pop_back();
+    // The number the caption starts with, printed again at its end.
+    const std::size_t first_space = out.find(' ');
+    const std::size_t last_space = out.rfind(' ');
+    if (first_space != std::string::npos && last_space != first_space &&
+        out.compare(last_space + 1, std::string::npos, out, 0, first_space) == 0) {
+        out.resize(last_space);
+        while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    }
+    return out;
+}
+
+bool row_has_field(int form, int page, int row)
+{
+    const FormEntry& entry = forms.form_table[form];
+    for (int j = entry.page_first_line[page]; j < entry.page_first_line[page + 1] && j <= max_table_records; ++j)
+        if (forms.line_defs[j].row == row && forms.line_defs[j].width > 0) return true;
+    return false;
+}
+
+// The heading over a field's column: the words right above it on the
+// rows of the page that hold no field, up to the nearest row that does
+// ("New York State amount").
+std::string column_heading(int form, int page, const LineDef& line)
+{
+    std::string heading;
+    // Rows 1 and 2 hold the clock and the page's title.
+    for (int row = line.row - 1; row >= 3; --row) {
+        if (row_has_field(form, page, row)) {
+            if (!heading.empty()) break;
+            continue;
+        }
+        const std::string text = page_row_text(form, page, row);
+        int from = line.column;
+        int to = line.column + line.width;
+        if (to > static_cast<int>(text.size())) to = static_cast<int>(text.size());
+        bool any = false;
+        for (int k = from; k < to; ++k) any = any || text[static_cast<std::size_t>(k)] != ' ';
+        if (!any) {
+            if (!heading.empty()) break;
+            continue;
+        }
+        // Widened to the whole words, stopping at a gap of two blanks.
+        auto blank = [&](int k) {
+            return k < 0 || k >= static_cast<int>(text.size()) || text[static_cast<std::size_t>(k)] == ' ';
+        };
+        while (from > 1 && !(blank(from - 1) && blank(from - 2))) --from;
+        while (to < static_cast<int>(text.size()) && !(blank(to) && blank(to + 1))) ++to;
+        const std::string words = words_between(text, from, to);
+        heading = heading.empty() ? words : words + " " + heading;
+    }
+    return heading;
+}
+
+// The caption written before a line's field on its row, from the end of
+// the field before it.
+std::string own_caption(int form, int page, int line_index)
+{
     const LineDef& line = forms.line_defs[line_index];
-    const int page = page_of_line(form, line_index);
-    if (page < 1 || page > max_page_number) return std::string();
-    // From the end of the field before it on the row to its own start.
     int from = 1;
     const FormEntry& entry = forms.form_table[form];
     for (int j = entry.page_first_line[page]; j < entry.page_first_line[page + 1] && j <= max_table_records; ++j) {
@@ -82,17 +171,50 @@ std::string line_caption(int form, int line_index)
     const int mark = line.column - 3;
     if (mark >= from && row[static_cast<std::size_t>(mark)] == 'C' && row[static_cast<std::size_t>(mark) - 1] == ' ')
         row[static_cast<std::size_t>(mark)] = ' ';
-    std::string raw = row.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-    // Leaders and field rules are no part of the words; runs of blanks
-    // become one.
-    std::string out;
-    for (char c : raw) {
-        if (c == '_') c = ' ';
-        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-        out += c;
+    return without_leaders(words_between(row, from, to));
+}
+
+}  // namespace
+
+std::string line_caption(int form, int line_index)
+{
+    if (form < 1 || form >= form_count) return std::string();
+    const int page = page_of_line(form, line_index);
+    if (page < 1 || page > max_page_number) return std::string();
+    const LineDef& line = forms.line_defs[line_index];
+    std::string caption = own_caption(form, page, line_index);
+    // A row of two columns (federal and New York amounts): each field is
+    // named by the row's caption and its column's heading.
+    const FormEntry& entry = forms.form_table[form];
+    int before = -1;
+    bool column_after = false;
+    for (int j = entry.page_first_line[page]; j < entry.page_first_line[page + 1] && j <= max_table_records; ++j) {
+        const LineDef& other = forms.line_defs[j];
+        if (j == line_index || other.row != line.row || other.width == 0) continue;
+        if (other.column < line.column && (before < 0 || other.column > forms.line_defs[before].column)) before = j;
+        if (other.column > line.column && own_caption(form, page, j).empty()) column_after = true;
     }
-    while (!out.empty() && (out.back() == ' ' || out.back() == '.' || out.back() == ':')) out.pop_back();
-    return utf8_from_cp437(out);
+    if (caption.empty() && before >= 0) {
+        // The caption of the row, from the first field of it.
+        int first = before;
+        while (first >= 0 && own_caption(form, page, first).empty()) {
+            int earlier = -1;
+            for (int j = entry.page_first_line[page]; j < entry.page_first_line[page + 1] && j <= max_table_records; ++j) {
+                const LineDef& other = forms.line_defs[j];
+                if (other.row == line.row && other.width > 0 && other.column < forms.line_defs[first].column &&
+                    (earlier < 0 || other.column > forms.line_defs[earlier].column))
+                    earlier = j;
+            }
+            first = earlier;
+        }
+        const std::string row_caption = first >= 0 ? own_caption(form, page, first) : std::string();
+        const std::string heading = column_heading(form, page, line);
+        if (!row_caption.empty() && !heading.empty()) caption = row_caption + " (" + heading + ")";
+    } else if (!caption.empty() && column_after) {
+        const std::string heading = column_heading(form, page, line);
+        if (!heading.empty()) caption += " (" + heading + ")";
+    }
+    return utf8_from_cp437(caption);
 }
 
 std::string utf8_from_cp437(const std::string& text)

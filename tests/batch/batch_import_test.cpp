@@ -236,7 +236,7 @@ TEST_F(ExportImport, CsvHasOneRowPerLine)
     std::vector<std::string> rows;
     for (std::string row; std::getline(in, row);) rows.push_back(row);
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], "return,entry,form,name,copy,line,label,caption,type,value");
+    EXPECT_EQ(rows[0], "return,entry,form,name,copy,index,line,caption,type,value");
     std::size_t rich_lines = 0;
     for (const json& form : doc["forms"]) rich_lines += form["lines"].size();
     std::size_t rich_rows = 0;
