@@ -86,7 +86,17 @@ int print_command(const Common& common)
         parse_setup_string();
         const int printed = print_return();
         const int whole = close_print_output();
-        if (printed != 1 || !whole) return failure(file, last_message("the return was not printed whole"));
+        if (printed != 1 || !whole) {
+            if (!last_job_problem().empty()) return failure(file, last_job_problem());
+            return failure(file, last_message("the return was not printed whole"));
+        }
+        // Where the virtual printer put the job: the DOS path the program
+        // knows and the host path beside it.
+        if (!last_job_file().empty()) {
+            where = last_job_file();
+            const std::string host = platform::dos::host_path(where.c_str());
+            if (!host.empty()) where += " (" + host + ")";
+        }
         FileResult result;
         if (!common.quiet) result.out = file + ": printed to " + where + "\n";
         return result;

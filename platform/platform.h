@@ -348,6 +348,9 @@ public:
     virtual bool write(const uint8_t* bytes, std::size_t count) = 0;
     virtual bool close() = 0;
     virtual std::string describe() const = 0;  // for messages and --help
+    // Why the last job failed, in words for the user ("the command lp
+    // ended with status 1"); empty when the sink has nothing to add.
+    virtual std::string problem() const { return std::string(); }
 };
 
 // Makes a sink from the text after a kind's prefix; nullptr with a reason in
@@ -375,6 +378,9 @@ bool open_job(int port);         // false: not ready (nothing opened)
 bool write_job(int port, const uint8_t* bytes, std::size_t count);  // false: the job failed
 bool close_job(int port);        // false: the job failed somewhere; the port is free again
 bool job_open(int port);
+// Why the last job that failed failed, as its sink says it; taking it
+// clears it. Empty when the sink said nothing (the printer is not ready).
+std::string take_job_problem();
 
 // What a print job tells the printer at the end of the port before it opens
 // it: the printer type (the language of its bytes) and the return's name. A

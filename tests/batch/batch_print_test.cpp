@@ -95,3 +95,21 @@ TEST_F(BatchPrint, APrinterThatIsNotReadyFailsTheFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BatchPrint, SaysWhereTheJobWentAndHowACommandFailed)
+{
+    // The virtual printer's file, by its DOS path and its host path.
+    Result r = run({"print", "SIMPLE.NY1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string dos = "SIMPLE.NY1: printed to C:\\PRINTS\\SIMPLE-19920415-093000.pdf";
+    EXPECT_EQ(r.out.rfind(dos, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("(" + drive_c + "/PRINTS/SIMPLE-19920415-093000.pdf)"), std::string::npos) << r.out;
+    // A command that ends badly is named with its exit status.
+    r = run({"print", "SIMPLE.NY1", "--printer", "|cat >/dev/null; exit 3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "SIMPLE.NY1: the command cat >/dev/null; exit 3 ended with status 3\n");
+}
+
+}  // namespace
