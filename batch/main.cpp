@@ -38,30 +38,33 @@ const char common_flags[] =
 const CommandInfo commands[] = {
     {"check", "re91 check [flags] FILE.NY1...",
      "Reads each return file as loading does and writes one line per file:\n"
-     "FILE: OK, or FILE: what is wrong.\n",
+     "FILE: OK, or FILE: what is wrong and in which record.\n",
      "", check_command},
     {"recalc", "re91 recalc [flags] FILE.NY1...",
      "Loads each return, recalculates every form and saves it back; the old\n"
      "file is kept as FILE.BKN.\n",
      "", recalc_command},
     {"show", "re91 show [flags] FILE.NY1...",
-     "One line per return: file, description, main form, TAX and OVERPAID or\n"
-     "BALANCE DUE, as the return file holds them.\n",
+     "One line per return: file, description, main form, the taxpayer's name\n"
+     "(and the spouse's on a joint return), TAX and OVERPAID or BALANCE DUE, as\n"
+     "recalc would save them.\n",
      "", show_command},
     {"export", "re91 export [flags] FILE.NY1... [--format json|csv] [-o OUT]",
      "Writes every form copy of each return with its lines: JSON (one object\n"
      "per return, described by batch/return.schema.json) or CSV (one row\n"
-     "per line). Without -o the output goes to standard output; with one file\n"
-     "OUT is the file to write, with several it is a folder that receives\n"
-     "NAME.json or NAME.csv for each.\n",
+     "per line), with every value as the file holds it. Without -o the output\n"
+     "goes to standard output; -o names a folder that is there (it receives\n"
+     "NAME.json or NAME.csv for each return) or a file that takes them all.\n",
      "      --format json|csv      the output format (default json)\n"
-     "  -o, --output OUT           where the output goes\n",
+     "  -o, --output OUT           a folder for a file per return, or one file for all\n",
      export_command},
     {"import", "re91 import [flags] FILE.json... [-o FILE.NY1]",
      "Makes a return file from the JSON that export writes (only the typed\n"
      "lines are needed): each value is taken as if typed, and refused where\n"
-     "the keyboard would refuse it; supporting forms are attached as the\n"
-     "screens attach them; the return is recalculated and saved as FILE.NY1\n"
+     "the keyboard would refuse it, and a calculated value must be the\n"
+     "calculation's unless the line says \"overridden\": true; supporting forms\n"
+     "are attached as the screens attach them; the return is recalculated and\n"
+     "saved as FILE.NY1\n"
      "beside the JSON file (an old one kept as FILE.BKN). A bad file writes\n"
      "nothing.\n",
      "  -o, --output FILE.NY1      the return file to write (one input only)\n",
