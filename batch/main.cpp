@@ -64,9 +64,8 @@ const CommandInfo commands[] = {
      "the keyboard would refuse it, and a calculated value must be the\n"
      "calculation's unless the line says \"overridden\": true; supporting forms\n"
      "are attached as the screens attach them; the return is recalculated and\n"
-     "saved as FILE.NY1\n"
-     "beside the JSON file (an old one kept as FILE.BKN). A bad file writes\n"
-     "nothing.\n",
+     "saved as FILE.NY1 beside the JSON file (an old one kept as FILE.BKN).\n"
+     "A bad file writes nothing.\n",
      "  -o, --output FILE.NY1      the return file to write (one input only)\n",
      import_command},
     {"print", "re91 print [flags] FILE.NY1... [--printer SINK] [--mode draft|data|laser] [--copies N]",
