@@ -351,6 +351,12 @@ public:
     // Why the last job failed, in words for the user ("the command lp
     // ended with status 1"); empty when the sink has nothing to add.
     virtual std::string problem() const { return std::string(); }
+    // A job of several returns (a batch printed from the main menu) says
+    // where each return begins, before the return's first byte. A sink that
+    // keeps a job as one stream (a file, a command, a device) takes no
+    // notice: it gets the batch's bytes unchanged. The virtual printer makes
+    // one file of each return.
+    virtual void start_document(const std::string& return_name) { (void)return_name; }
 };
 
 // Makes a sink from the text after a kind's prefix; nullptr with a reason in
@@ -381,6 +387,8 @@ bool job_open(int port);
 // Why the last job that failed failed, as its sink says it; taking it
 // clears it. Empty when the sink said nothing (the printer is not ready).
 std::string take_job_problem();
+// Passes a return's start to the sink of an open job (see Sink).
+void start_document(int port, const std::string& return_name);
 
 // What a print job tells the printer at the end of the port before it opens
 // it: the printer type (the language of its bytes) and the return's name. A

@@ -1,8 +1,9 @@
 // The "pdf:" printer sink: a port whose printer is the virtual printer. A
 // job's bytes are kept until the job ends, then laid out in the language of
-// the printer type the print job named and written as one PDF: a new file in
-// a folder for every job (never over an earlier one), or one named file that
-// each job replaces. The file appears under its name only when it is whole.
+// the printer type the print job named and written as PDF: in a folder, a
+// new file for each return of the job (never over an earlier one), named
+// after the return; or one named file that each job replaces whole. A file
+// appears under its name only when it is whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +106,7 @@ public:
         std::string folder = target_folder(true);
         if (folder.empty() || !is_directory(folder) || ::access(folder.c_str(), W_OK) != 0) return false;
         bytes_.clear();
+        documents_.clear();
         overflow_ = false;
         const printer::JobDetails details = printer::take_job_details();
         model_known_ = details.given;
@@ -122,26 +124,38 @@ public:
         return true;
     }
 
+    void start_document(const std::string& return_name) override {
+        // A return that sent nothing yet only gives the document its name.
+        if (documents_.empty() || documents_.back().start < bytes_.size())
+            documents_.push_back(Part{bytes_.size(), return_name});
+        else
+            documents_.back().name = return_name;
+    }
+
     bool close() override {
         std::string job;
         job.swap(bytes_);
+        std::vector<Part> parts;
+        parts.swap(documents_);
         if (overflow_) return false;
         PrinterModel model = model_known_ ? model_ : guess_model(job);
-        Document document = interpret(job, model);
-        // A job that printed nothing (no form selected) ejects no paper:
-        // there is no file to make and nothing to tell.
-        if (document.pages.empty()) return true;
-        std::string folder = target_folder(false);
-        std::string error;
-        std::string temporary = write_temporary(document, folder, error);
-        if (temporary.empty()) return false;
-        std::string final_name;
-        bool placed = folder_mode_ ? place_new(temporary, folder, final_name) : place_over(temporary, final_name);
-        if (!placed) {
-            ::unlink(temporary.c_str());
-            return false;
+        // A folder gets a file for each return of the job; a named file
+        // takes the whole job.
+        if (!folder_mode_ || parts.empty()) parts.assign(1, Part{0, parts.empty() ? return_name_ : parts[0].name});
+        std::vector<std::string> placed;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const std::size_t end = i + 1 < parts.size() ? parts[i + 1].start : job.size();
+            Document document =
+                interpret(reinterpret_cast<const uint8_t*>(job.data()) + parts[i].start, end - parts[i].start, model);
+            // A return that printed nothing (no form selected) ejects no
+            // paper: there is no file to make and nothing to tell.
+            if (document.pages.empty()) continue;
+            std::string final_name;
+            if (!place(document, parts[i].name, final_name)) return false;
+            placed.push_back(final_name);
         }
-        printer::set_job_file(shown_name(final_name));
+        if (placed.size() == 1) printer::set_job_file(shown_name(placed[0]));
+        if (placed.size() > 1) printer::set_job_file(shown_folder() + " (" + std::to_string(placed.size()) + " files)");
         return true;
     }
 
@@ -151,6 +165,23 @@ public:
     }
 
 private:
+    // One return's part of the job: where its bytes begin, and its name.
+    struct Part {
+        std::size_t start;
+        std::string name;
+    };
+
+    bool place(const Document& document, const std::string& return_name, std::string& final_name) const {
+        std::string folder = target_folder(false);
+        std::string error;
+        std::string temporary = write_temporary(document, folder, error);
+        if (temporary.empty()) return false;
+        bool placed =
+            folder_mode_ ? place_new(temporary, folder, return_name, final_name) : place_over(temporary, final_name);
+        if (!placed) ::unlink(temporary.c_str());
+        return placed;
+    }
+
     std::string target_folder(bool create) const {
         if (dos_folder_) {
             if (create && !dos::directory_exists(default_print_folder)) dos::make_directory(default_print_folder);
@@ -171,13 +202,14 @@ private:
 
     // A new name in the folder: the return, the date and time of the job,
     // and a count when that name is taken. link() never replaces a file.
-    bool place_new(const std::string& temporary, const std::string& folder, std::string& final_name) const {
+    bool place_new(const std::string& temporary, const std::string& folder, const std::string& return_name,
+                   std::string& final_name) const {
         platform::DosDate date = platform::get_date();
         platform::DosTime time = platform::get_time();
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", date.year, date.month, date.day, time.hour,
                       time.minute, time.second);
-        std::string base = name_part(return_name_) + "-" + stamp;
+        std::string base = name_part(return_name) + "-" + stamp;
         for (int n = 1; n <= 999; ++n) {
             std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
             std::string path = folder + "/" + name;
@@ -197,6 +229,11 @@ private:
         return true;
     }
 
+    std::string shown_folder() const {
+        if (dos_folder_) return default_print_folder;
+        return shorten(path_);
+    }
+
     std::string shown_name(const std::string& final_name) const {
         if (dos_folder_) return std::string(default_print_folder) + "\\" + final_name;
         if (folder_mode_) return shorten(path_ + (path_.back() == '/' ? "" : "/") + final_name);
@@ -211,6 +248,7 @@ private:
     bool model_known_ = false;
     PrinterModel model_ = PrinterModel::epson9;
     std::string return_name_;
+    std::vector<Part> documents_;
 };
 
 }  // namespace
