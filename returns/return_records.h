@@ -38,26 +38,6 @@ constexpr int msg_temp_storage = 19;
 constexpr int msg_load_error = 28;
 constexpr int writer_ok = 255;
 
-
-// The value class letter of a type byte (its low four bits).
-inline char value_class(uint8_t type_byte)
-{
-    constexpr char letters[] = "ABYIN$%Z@";
-    const int code = type_byte & 0x0F;
-    return code <= 8 ? letters[code] : 'X';
-}
-// Bytes a line of the class keeps in its value field (a text: width + 1).
-inline int value_field_size(char value_class, int width)
-{
-    switch (value_class) {
-    case 'A': return width + 1;
-    case 'B':
-    case 'Y': return 1;
-    case 'I': return 2;
-    default: return 4;
-    }
-}
-
 // The 38 bytes of a form entry, field by field.
 void encode_return_form(const ReturnForm& entry, uint8_t* out);
 void decode_return_form(const uint8_t* in, ReturnForm& entry);

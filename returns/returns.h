@@ -147,9 +147,24 @@ constexpr uint8_t link_override = 0x80;
 // The number of entry lines of form n's resident definition.
 int line_total(int n);
 // The value class letter of a type byte (its low four bits), and the bytes
-// a line of the class keeps in its value field (a text: width + 1).
-char value_class(uint8_t type_byte);
-int value_field_size(char value_class, int width);
+// a line of the class keeps in its value field (a text: width + 1); inline,
+// as they are asked for every line a file holds.
+inline char value_class(uint8_t type_byte)
+{
+    constexpr char letters[] = "ABYIN$%Z@";
+    const int code = type_byte & 0x0F;
+    return code <= 8 ? letters[code] : 'X';
+}
+inline int value_field_size(char value_class, int width)
+{
+    switch (value_class) {
+    case 'A': return width + 1;
+    case 'B':
+    case 'Y': return 1;
+    case 'I': return 2;
+    default: return 4;
+    }
+}
 // 1 when a line of the active form would be left out of the file.
 bool line_is_empty(int line_index);
 }  // namespace return_records
