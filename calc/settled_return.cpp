@@ -30,10 +30,19 @@ void make_current(int k)
 
 // Everything a calculation may change: the list of forms (but for the
 // work-file places, which mean nothing to the figures), each copy's values
-// and link bytes, and the carried amounts.
+// and link bytes, and the carried amounts. The image keeps its memory from
+// one taking to the next.
 void take_image(std::vector<uint8_t>& image)
 {
     image.clear();
+    // Room for it all at once: grown piece by piece, it would be copied
+    // over and over into ever larger memory.
+    std::size_t size = carried_values_size;
+    for (int k = 0; k <= return_list.last_form_index; ++k) {
+        const FormEntry& form = forms.form_table[return_list.list[k].form];
+        size += offsetof(ReturnForm, reserved) + 1 + form.value_size + form.last_line + 1;
+    }
+    image.reserve(size);
     for (int k = 0; k <= return_list.last_form_index; ++k) {
         const ReturnForm& entry = return_list.list[k];
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&entry);
@@ -61,34 +70,49 @@ void settle_round()
     recalculate_chain(0);
 }
 
+// The images of the states, kept for the whole run: a return of a hundred
+// forms makes images of some hundreds of kilobytes, and memory taken anew
+// for each round and each settling cost a page fault for every page of it.
+struct Images {
+    std::vector<std::vector<uint8_t>> kept;  // the first `used` hold this settling's states
+    std::vector<uint8_t> now;
+};
+Images images;
+
 }  // namespace
 
 void settle_return()
 {
     // Every state a round has left, the first the one found.
-    std::vector<std::vector<uint8_t>> seen(1);
+    std::size_t used = 1;
+    if (images.kept.empty()) images.kept.emplace_back();
+    std::vector<std::vector<uint8_t>>& seen = images.kept;
     take_image(seen[0]);
-    std::vector<uint8_t> now;
+    std::vector<uint8_t>& now = images.now;
     for (int round = 0; round < max_rounds; ++round) {
         settle_round();
         take_image(now);
-        if (now == seen.back()) return;
+        if (now == seen[used - 1]) return;
         // A loop of forms whose figures feed each other can round a cent
         // one way and back for ever: the rounds then come round to a state
         // seen before. Of the states of that cycle the least (byte by byte)
         // is taken, whichever the road came in by, so that settling again
         // comes back to it.
-        for (std::size_t j = 0; j < seen.size(); ++j) {
+        for (std::size_t j = 0; j < used; ++j) {
             if (seen[j] != now) continue;
             std::vector<uint8_t> least = now;
-            for (std::size_t k = j; k < seen.size(); ++k)
+            for (std::size_t k = j; k < used; ++k)
                 if (seen[k] < least) least = seen[k];
-            for (std::size_t step = j; step < seen.size() && now != least; ++step) {
+            for (std::size_t step = j; step < used && now != least; ++step) {
                 settle_round();
                 take_image(now);
             }
             return;
         }
-        seen.push_back(now);
+        // The state is kept in the next free image, whose memory then
+        // serves for the next round's.
+        if (used == seen.size()) seen.emplace_back();
+        std::swap(seen[used], now);
+        ++used;
     }
 }
