@@ -32,32 +32,54 @@ void make_current(int k)
 // work-file places, which mean nothing to the figures), each copy's values
 // and link bytes, and the carried amounts. The image keeps its memory from
 // one taking to the next.
-void take_image(std::vector<uint8_t>& image)
+//
+// Given same_as, the state is only compared with that image as it is
+// walked, and nothing is stored while they agree: true when the state is
+// that image. At the first difference the image is stored after all (what
+// agreed so far taken from same_as) and the result is false.
+bool take_image(std::vector<uint8_t>& image, const std::vector<uint8_t>* same_as = nullptr)
 {
-    image.clear();
-    // Room for it all at once: grown piece by piece, it would be copied
-    // over and over into ever larger memory.
-    std::size_t size = carried_values_size;
-    for (int k = 0; k <= return_list.last_form_index; ++k) {
-        const FormEntry& form = forms.form_table[return_list.list[k].form];
-        size += offsetof(ReturnForm, reserved) + 1 + form.value_size + form.last_line + 1;
+    std::size_t agreed = 0;  // bytes that matched same_as so far
+    bool comparing = same_as != nullptr;
+    if (!comparing) {
+        image.clear();
+        // Room for it all at once: grown piece by piece, it would be
+        // copied over and over into ever larger memory.
+        std::size_t size = carried_values_size;
+        for (int k = 0; k <= return_list.last_form_index; ++k) {
+            const FormEntry& form = forms.form_table[return_list.list[k].form];
+            size += offsetof(ReturnForm, reserved) + 1 + form.value_size + form.last_line + 1;
+        }
+        image.reserve(size);
     }
-    image.reserve(size);
+    auto put = [&](const uint8_t* bytes, std::size_t count) {
+        if (comparing) {
+            if (agreed + count <= same_as->size() && std::memcmp(same_as->data() + agreed, bytes, count) == 0) {
+                agreed += count;
+                return;
+            }
+            // They part here: the image is stored from now on.
+            image.reserve(same_as->size());
+            image.assign(same_as->begin(), same_as->begin() + static_cast<std::ptrdiff_t>(agreed));
+            comparing = false;
+        }
+        image.insert(image.end(), bytes, bytes + count);
+    };
     for (int k = 0; k <= return_list.last_form_index; ++k) {
         const ReturnForm& entry = return_list.list[k];
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&entry);
-        image.insert(image.end(), bytes, bytes + offsetof(ReturnForm, reserved) + 1);
+        put(reinterpret_cast<const uint8_t*>(&entry), offsetof(ReturnForm, reserved) + 1);
         make_current(k);
-        if (forms.value_record)
-            image.insert(image.end(), forms.value_record, forms.value_record + forms.value_record_size);
-        if (forms.line_links) {
-            const int links = forms.form_table[entry.form].last_line + 1;
-            image.insert(image.end(), forms.line_links, forms.line_links + links);
-        }
+        if (forms.value_record) put(forms.value_record, forms.value_record_size);
+        if (forms.line_links) put(forms.line_links, static_cast<std::size_t>(forms.form_table[entry.form].last_line + 1));
     }
     uint8_t carried[carried_values_size];
     serialise_carried_values(carried_values, std::span<uint8_t, carried_values_size>(carried));
-    image.insert(image.end(), carried, carried + carried_values_size);
+    put(carried, carried_values_size);
+    if (!comparing) return false;
+    if (agreed == same_as->size()) return true;
+    // The state is a part of same_as only: it is that part.
+    image.assign(same_as->begin(), same_as->begin() + static_cast<std::ptrdiff_t>(agreed));
+    return false;
 }
 
 // One round: the whole return, then the main form again.
@@ -75,7 +97,6 @@ void settle_round()
 // for each round and each settling cost a page fault for every page of it.
 struct Images {
     std::vector<std::vector<uint8_t>> kept;  // the first `used` hold this settling's states
-    std::vector<uint8_t> now;
 };
 Images images;
 
@@ -88,11 +109,13 @@ void settle_return()
     if (images.kept.empty()) images.kept.emplace_back();
     std::vector<std::vector<uint8_t>>& seen = images.kept;
     take_image(seen[0]);
-    std::vector<uint8_t>& now = images.now;
     for (int round = 0; round < max_rounds; ++round) {
         settle_round();
-        take_image(now);
-        if (now == seen[used - 1]) return;
+        // The state goes to the next free image; one like the last is not
+        // stored at all.
+        if (used == seen.size()) seen.emplace_back();
+        std::vector<uint8_t>& now = seen[used];
+        if (take_image(now, &seen[used - 1])) return;
         // A loop of forms whose figures feed each other can round a cent
         // one way and back for ever: the rounds then come round to a state
         // seen before. Of the states of that cycle the least (byte by byte)
@@ -109,10 +132,6 @@ void settle_return()
             }
             return;
         }
-        // The state is kept in the next free image, whose memory then
-        // serves for the next round's.
-        if (used == seen.size()) seen.emplace_back();
-        std::swap(seen[used], now);
         ++used;
     }
 }
