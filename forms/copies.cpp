@@ -228,13 +228,18 @@ int save_copy(int k)
     const int n = copy.form;
     if (n < 1 || n >= form_count) return work_file_failed(-1);
     if (!make_record_current(n)) return work_file_failed(-1);
+    WorkFileImage& image = forms.work_images[n];
+    // The record as it stands against what the work file holds, compared
+    // in place: most copies are left unchanged.
+    const int size = forms.value_record_size;
+    const int links = link_count(n);
+    if (image.valid && image.position == copy.work_file_pos && image.size == size + links &&
+        forms.value_record && std::memcmp(image.bytes, forms.value_record, static_cast<std::size_t>(size)) == 0 &&
+        (links == 0 || std::memcmp(image.bytes + size, forms.line_links, static_cast<std::size_t>(links)) == 0))
+        return 1;
     uint8_t record[sizeof(WorkFileImage::bytes)];
     const int total = gather_record(n, record);
     if (total == 0) return work_file_failed(-1);
-    WorkFileImage& image = forms.work_images[n];
-    if (image.valid && image.position == copy.work_file_pos && image.size == total &&
-        std::memcmp(image.bytes, record, static_cast<std::size_t>(total)) == 0)
-        return 1;
 
     image.valid = false;
     int handle = open_work_file();
