@@ -17,19 +17,24 @@ struct FormFields {
 };
 FormFields form_fields[form_count];
 
-const BoundFields* fields_of(int form)
+// The first look-up of a form's binding, kept out of line so that the
+// look-ups after it, which calculations make by the thousand, stay short.
+[[gnu::noinline]] const BoundFields* first_fields_of(FormFields& f, int form)
 {
-    if (form < 1 || form >= form_count) return nullptr;
-    FormFields& f = form_fields[form];
-    if (!f.known) {
-        f.bound = bound_fields(form);
-        f.known = true;
-    }
+    f.bound = bound_fields(form);
+    f.known = true;
     return &f.bound;
 }
 
+inline const BoundFields* fields_of(int form)
+{
+    if (form < 1 || form >= form_count) return nullptr;
+    FormFields& f = form_fields[form];
+    return f.known ? &f.bound : first_fields_of(f, form);
+}
+
 // The field of a line and its size, or nullptr.
-uint8_t* field(int form, int line, std::size_t size)
+inline uint8_t* field(int form, int line, std::size_t size)
 {
     const BoundFields* bound = fields_of(form);
     if (!bound || line < 0 || line >= bound->lines) return nullptr;
