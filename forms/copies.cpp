@@ -28,6 +28,11 @@ void close_work_file(int handle)
     if (shell.work_file_mode != '2' && handle > 0) platform::dos::close_file(handle);
 }
 
+// Set when a copy's values could not go to the work file as it was left:
+// the return in memory has lost them, and no save may put it in place of
+// a good file. Cleared with the return.
+bool copy_lost = false;
+
 int work_file_failed(int handle)
 {
     close_work_file(handle);
@@ -95,8 +100,11 @@ void remember_cleared_values(int n)
     if (total > 0) remember_image(n, -1, record, total);
 }
 
+bool work_file_copy_lost() { return copy_lost; }
+
 void forget_work_file_images()
 {
+    copy_lost = false;
     for (WorkFileImage& image : forms.work_images) image.valid = false;
     forms.work_file_room.known = false;
 }
@@ -120,8 +128,16 @@ int save_copy(int k)
         return 1;
 
     image.valid = false;
+    // From here a failure loses the copy's values: what the work file holds
+    // for it (nothing, or its earlier bytes) is what it will show again.
+    const int32_t old_position = copy.work_file_pos;
+    auto lost = [&](int h) {
+        copy.work_file_pos = old_position;
+        copy_lost = true;
+        return work_file_failed(h);
+    };
     int handle = open_work_file();
-    if (handle < 0) return work_file_failed(handle);
+    if (handle < 0) return lost(handle);
     FormsState::WorkFileRoom& room = forms.work_file_room;
     long position = copy.work_file_pos;
     const bool appending = position == -1;
@@ -132,20 +148,20 @@ int save_copy(int k)
         if (!room.known || !same_file || room.drive_free < work_file_free_limit) {
             room.known = false;
             room.drive_free = disk_free(shell.work_file_name[0]);
-            if (room.drive_free < work_file_free_limit) return work_file_failed(handle);
+            if (room.drive_free < work_file_free_limit) return lost(handle);
             room.end = platform::dos::file_size(handle);
-            if (room.end < 0) return work_file_failed(handle);
+            if (room.end < 0) return lost(handle);
             std::strncpy(room.name, shell.work_file_name, sizeof room.name - 1);
             room.name[sizeof room.name - 1] = 0;
             room.known = std::strlen(shell.work_file_name) < sizeof room.name;
         }
         position = room.end;
-        if (position > INT32_MAX) return work_file_failed(handle);
+        if (position > INT32_MAX) return lost(handle);
         copy.work_file_pos = static_cast<int32_t>(position);
     }
     if (platform::dos::write_at(handle, position, record, total) != total) {
         room.known = false;
-        return work_file_failed(handle);
+        return lost(handle);
     }
     if (appending) {
         room.end += total;
@@ -196,12 +212,14 @@ int select_copy(int n, int k)
         return 1;
     }
     if (k == entry.current_copy) return 1;
+    // A copy that could not be saved as it was left fails the switch, even
+    // when the copy taken up then comes back well.
     int result = save_copy(entry.current_copy);
     if (return_list.list[k].work_file_pos == -1) {
         activate_form(n);
         clear_form_values(n);
-    } else {
-        result = load_copy(k);
+    } else if (!load_copy(k)) {
+        result = 0;
     }
     entry.current_copy = static_cast<uint8_t>(k);
     return result;

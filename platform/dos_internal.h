@@ -55,6 +55,8 @@ struct DosState {
     long disk_size_override[drive_count][2] = {};  // free, total; 0 = the host's
     FaultPlan fault;
     int fault_calls = 0;
+    int kill_at = 0;  // the kill plan: 0 none, else the call that kills
+    int kill_calls = 0;
     std::vector<DirectoryScan> scans;  // a few directories' names, for lookups that miss
     unsigned long scan_clock = 0;
 };

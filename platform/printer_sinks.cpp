@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/durable_file.h"
 #include "platform/printer_sinks.h"
 
 extern char** environ;
@@ -140,20 +141,26 @@ public:
         return ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
                ::access(dir.c_str(), W_OK | X_OK) == 0;
     }
+    // The job is written beside the file and takes its place whole when
+    // the job ends; a job that fails leaves the last one.
     bool open() override {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
-        start(fd);
+        if (!file_.begin(path_)) return false;
+        start(file_.descriptor());
         return true;
     }
     bool close() override {
         if (fd_ < 0) return false;
-        return finish();
+        const bool written = flush();
+        fd_ = -1;  // the durable file closes it
+        if (written && file_.sync() && file_.commit()) return true;
+        file_.abandon();
+        return false;
     }
     std::string describe() const override { return "the file " + path_; }
 
 private:
     std::string path_;
+    DurableFile file_;
 };
 
 // ------------------------------------------------------- a character device

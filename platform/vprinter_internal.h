@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/vprinter.h"
 
@@ -46,6 +47,10 @@ private:
     std::size_t glyph_count_ = 0;
     std::size_t rule_count_ = 0;
 };
+
+// The pages as the bytes of a PDF file (see write_pdf); false with the
+// reason in *error when the PDF library fails.
+bool render_pdf(const Document& document, std::string& out, std::string* error);
 
 Document interpret_dot_matrix(const uint8_t* bytes, std::size_t size, PrinterModel model);
 Document interpret_pcl(const uint8_t* bytes, std::size_t size, PrinterModel model);

@@ -32,9 +32,14 @@ int write_return_file(int replace_choice = 0);
 // The file exists: "1" keep it as a backup, "2" replace it, "3" or Esc
 // (27) do not save.
 int ask_replace_existing();
-// Writes every record of the return into a new file at path, flushed to
-// the disk; 1 written, 0 failed (a message has been shown).
-int write_return_records(const char* path);
+// Writes every record of the return as the file at path, whole or not at
+// all: under a temporary name beside it, flushed to the disk, then put in
+// place of any old file (with keep_existing an old file is kept and the
+// write fails). 1 written, 0 failed (a message has been shown).
+int write_return_records(const char* path, bool keep_existing = false);
+// The records of the return into the record writer's buffer; 255 or the
+// message to show.
+int compose_return_records();
 // Reads data_directory\return_file_name.NY1 into memory (the caller has
 // cleared the return); 1 read, 0 failed (a message has been shown).
 int read_return_file();

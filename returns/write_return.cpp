@@ -1,18 +1,23 @@
 // Writing the return to its ".NY1" file so that no save ever loses a
-// return: the new file is written completely under the ".$$$" name and
-// flushed to the disk, and only then takes the place of the old file in one
-// step; the directory is flushed after. A backup (".BKN") is made the same
-// way before the old file is replaced. Whatever fails, the old ".NY1" stays
-// as it was, and the ".$$$" file is always removed.
+// return: the new file is written completely under a temporary name (the
+// ".$$$" one, or the next free one when something holds that name), flushed
+// to the disk, and only then takes the place of the old file in one step;
+// the directory is flushed after. A backup (".BKN") is made the same way
+// before the old file is replaced. Whatever fails, the old ".NY1" stays as
+// it was, and no temporary is left behind.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "forms/forms.h"
+#include "platform/durable_file.h"
 #include "platform/platform.h"
 #include "returns/return_records.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+
+bool work_file_copy_lost();  // forms/copies.cpp
 
 using namespace return_records;
 
@@ -22,66 +27,61 @@ constexpr int path_size = 80;
 constexpr int copy_chunk = 4096;
 constexpr int replace_page = 5;
 
-// A flush or close that failed: a drive fault when the drive said so, else
-// the data did not all reach the disk.
+// A flush, close or rename that failed: a drive fault when the drive said
+// so, else the data did not all reach the disk.
 int flush_failure_message()
 {
     return shell.disk_error_code != 255 ? msg_drive_error : msg_disk_full;
 }
 
-// The finished file: flushed to the disk and closed, both checked.
-int finish_file(int handle, int result)
+// The message for a temporary that could not be created.
+int create_failure_message(const platform::dos::DurableFile& file)
 {
-    if (result == writer_ok && !platform::dos::flush_file(handle)) result = flush_failure_message();
-    bool closed = platform::dos::close_file(handle);
-    if (result == writer_ok && !closed) result = flush_failure_message();
-    return result;
+    if (shell.disk_error_code != 255) return msg_drive_error;
+    return file.names_taken() ? msg_cannot_write : msg_invalid_filename;
 }
 
-// A copy of the old return under the temporary name, flushed to the disk;
-// 255 or the message to show.
-int copy_durably(const char* from, const char* to)
+// Writes, flushes and puts in place a file begun; 255 or the message.
+int finish_file(platform::dos::DurableFile& file, const void* bytes, std::size_t size, bool keep_existing)
+{
+    if (!file.write(bytes, size)) return msg_disk_full;
+    if (!file.sync()) return flush_failure_message();
+    if (!file.commit(keep_existing)) {
+        // In place but perhaps not past a power cut: the user is told and
+        // can save again.
+        if (file.placed()) return msg_drive_error;
+        return msg_cannot_write;
+    }
+    return writer_ok;
+}
+
+// The old return becomes the backup: its bytes written as a new file that
+// then replaces the backup in one step. The old ".NY1" is not touched.
+int make_backup(const char* old_path, const char* backup_path)
 {
     shell.disk_error_code = 255;
-    int source = platform::dos::open_file(from, platform::dos::open_read);
-    if (source < 0) return msg_drive_error;
-    int target = platform::dos::create_file(to);
-    if (target < 0) {
-        platform::dos::close_file(source);
-        return shell.disk_error_code != 255 ? msg_drive_error : msg_invalid_filename;
-    }
-    uint8_t chunk[copy_chunk];
+    int source = platform::dos::open_file(old_path, platform::dos::open_read);
     int result = writer_ok;
-    for (;;) {
+    if (source < 0) result = msg_drive_error;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[copy_chunk];
+    while (result == writer_ok) {
         int got = platform::dos::read_file(source, chunk, copy_chunk);
-        if (got < 0) {
-            result = msg_drive_error;
-            break;
-        }
-        if (got == 0) break;
-        if (platform::dos::write_file(target, chunk, got) != got) {
-            result = msg_disk_full;
-            break;
-        }
+        if (got < 0) result = msg_drive_error;
+        if (got <= 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    platform::dos::close_file(source);
-    return finish_file(target, result);
-}
-
-// The old return becomes the backup: copied to the temporary name, which
-// then replaces the backup in one step. The old ".NY1" is not touched.
-int make_backup(const char* old_path, const char* temp_path, const char* backup_path)
-{
-    int result = copy_durably(old_path, temp_path);
-    if (result == writer_ok && !platform::dos::replace_file(temp_path, backup_path))
-        result = msg_cannot_write;
+    if (source >= 0) platform::dos::close_file(source);
+    if (result == writer_ok) {
+        platform::dos::DurableFile file;
+        result = file.begin(backup_path) ? finish_file(file, bytes.data(), bytes.size(), false)
+                                         : create_failure_message(file);
+        // The old file is still under its own name too, and the save
+        // flushes the folder again: a backup in place is enough here.
+        if (file.placed()) result = writer_ok;
+    }
     if (result != writer_ok) show_message(result);
     return result == writer_ok;
-}
-
-void remove_if_present(const char* path)
-{
-    if (platform::dos::file_exists(path)) platform::dos::delete_file(path);
 }
 
 }  // namespace
@@ -111,17 +111,10 @@ int ask_replace_existing()
     }
 }
 
-int write_return_records(const char* path)
+int compose_return_records()
 {
-    shell.disk_error_code = 255;
-    int handle = platform::dos::create_file(path);
-    if (handle < 0) {
-        show_message(shell.disk_error_code != 255 ? msg_drive_error : msg_invalid_filename);
-        return 0;
-    }
     writer.open = true;
     writer.bytes.clear();
-    show_status("Saving tax return...");
     int result = write_header_record();
     for (int i = 0; result == writer_ok && i <= return_list.last_form_index && i < max_return_forms;
          ++i) {
@@ -141,15 +134,22 @@ int write_return_records(const char* path)
         for (int j = 0; j < lines && result == writer_ok; ++j) result = write_line_record(j);
     }
     if (result == writer_ok) result = write_carried_record();
-    // The file goes to the disk in one write; fewer bytes written is a full
-    // disk.
-    if (result == writer_ok) {
-        const int size = static_cast<int>(writer.bytes.size());
-        if (platform::dos::write_file(handle, writer.bytes.data(), size) != size)
-            result = msg_disk_full;
-    }
-    result = finish_file(handle, result);
     writer.open = false;
+    return result;
+}
+
+int write_return_records(const char* path, bool keep_existing)
+{
+    show_status("Saving tax return...");
+    int result = compose_return_records();
+    if (result == writer_ok) {
+        shell.disk_error_code = 255;
+        platform::dos::DurableFile file;
+        // The file goes to the disk in one write; fewer bytes written is a
+        // full disk.
+        result = file.begin(path) ? finish_file(file, writer.bytes.data(), writer.bytes.size(), keep_existing)
+                                  : create_failure_message(file);
+    }
     clear_message_line();
     if (result != writer_ok) {
         show_message(result);
@@ -161,10 +161,8 @@ int write_return_records(const char* path)
 int write_return_file(int replace_choice)
 {
     char path[path_size];
-    char temp[path_size];
     char backup[path_size];
     make_path(path, sizeof path, return_file.save_directory, return_file.return_file_name, ".NY1");
-    make_path(temp, sizeof temp, return_file.save_directory, return_file.return_file_name, ".$$$");
     make_path(backup, sizeof backup, return_file.save_directory, return_file.return_file_name,
               ".BKN");
 
@@ -183,30 +181,23 @@ int write_return_file(int replace_choice)
     }
 
     int saved = 0;
-    if ((choice == '1' || choice == '2') && platform::dos::file_read_only(path)) {
+    if (choice != 0 && work_file_copy_lost()) {
+        // A copy whose values the work file lost is not in the return any
+        // more: such a return never takes the place of a good one.
+        show_message(msg_temp_storage);
+    } else if ((choice == '1' || choice == '2') && platform::dos::file_read_only(path)) {
         // A read-only return is not replaced, nor made the backup.
         show_message(msg_cannot_write);
     } else if (choice == 0 || choice == '1' || choice == '2') {
-        bool ready = choice != '1' || make_backup(path, temp, backup);
-        if (ready && write_return_records(temp)) {
-            if (!platform::dos::replace_file(temp, path)) {
-                show_message(msg_cannot_write);
-            } else if (!platform::dos::flush_directory(path)) {
-                // The new file is in place but may not outlive a power cut:
-                // the user is told and can save again.
-                show_message(msg_drive_error);
-            } else {
-                saved = 1;
-            }
-        }
-        if (saved) {
+        bool ready = choice != '1' || make_backup(path, backup);
+        if (ready && write_return_records(path)) {
+            saved = 1;
             // What was done and where, on the message line.
             char done[path_size + 16];
             std::snprintf(done, sizeof done, "Saved as %s", path);
             show_text_message(done);
         }
     }
-    remove_if_present(temp);
 
     if (kept_form > 0) {
         activate_form(kept_form);

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "forms/forms.h"
+#include "platform/durable_file.h"
 #include "returns/return_records.h"
 #include "returns/returns.h"
 #include "shell/batch.h"
@@ -187,26 +187,13 @@ std::string csv_rows(const json& doc)
     return out;
 }
 
-// Writes a host file whole or not at all.
+// Writes a host file whole or not at all, through the durable routine.
 bool write_host_file(const std::string& path, const std::string& text, std::string& error)
 {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            error = "cannot write " + path;
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (platform::write_file_durably(path, text, reason)) return true;
+    error = "cannot write " + path + ": " + reason;
+    return false;
 }
 
 }  // namespace

@@ -1,0 +1,239 @@
+// The durable routine every created file goes through: an exclusive
+// temporary beside the destination, written, flushed, renamed over the
+// destination, the folder flushed. Host paths here; the DOS face below
+// resolves a DOS path first and names the temporary as DOS would see it.
+#include "platform/durable_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "platform/dos_internal.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int hidden_name_tries = 100;
+
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string leaf_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name nobody can guess ahead: the destination's, hidden, with random
+// letters after it.
+std::string hidden_name(const std::string& leaf) {
+    static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = "." + leaf.substr(0, 64) + ".";
+    for (int i = 0; i < 10; ++i) name += letters[random() % (sizeof letters - 1)];
+    return name;
+}
+
+// Creates path exclusively, never through a link; the descriptor or -1
+// with errno set.
+int create_exclusive(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+}  // namespace
+
+DurableFile::~DurableFile() { abandon(); }
+
+bool DurableFile::fail(int error, bool writing) {
+    errno_ = error;
+    if (dos_errors_) dos::record_host_error(error, writing);
+    return false;
+}
+
+std::string DurableFile::error() const {
+    if (errno_ == EEXIST) return "a file of that name is in the way";
+    return errno_ != 0 ? std::strerror(errno_) : "failed";
+}
+
+bool DurableFile::begin(const std::string& destination, const std::vector<std::string>& temporary_names) {
+    abandon();
+    destination_ = destination;
+    temporary_.clear();
+    placed_ = false;
+    errno_ = 0;
+    if (dos::fault_hits(dos::FaultOp::create)) return fail(errno, true);
+    const std::string folder = folder_of(destination);
+    const std::string prefix = folder == "/" ? "/" : folder + "/";
+    const int tries = temporary_names.empty() ? hidden_name_tries : static_cast<int>(temporary_names.size());
+    for (int i = 0; i < tries; ++i) {
+        const std::string name = temporary_names.empty() ? hidden_name(leaf_of(destination)) : temporary_names[i];
+        const std::string path = prefix + name;
+        struct stat held {};
+        if (!temporary_names.empty() && ::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
+            held.st_nlink == 1)
+            ::unlink(path.c_str());  // a temporary an earlier run could not finish
+        const int fd = create_exclusive(path);
+        if (fd >= 0) {
+            fd_ = fd;
+            temporary_ = path;
+            created_ = true;
+            // A file that replaces another keeps its permissions.
+            struct stat old {};
+            if (::stat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+                ::fchmod(fd_, old.st_mode & 07777);
+            return true;
+        }
+        // Anything under the name (a link too, one leading nowhere) is
+        // passed over for the next name.
+        if (errno != EEXIST && errno != ELOOP) return fail(errno, true);
+    }
+    return fail(EEXIST, true);
+}
+
+bool DurableFile::write(const void* bytes, std::size_t count) {
+    if (fd_ < 0) return fail(errno_ != 0 ? errno_ : EBADF, true);
+    if (count == 0) return true;
+    if (dos::fault_hits(dos::FaultOp::write)) return fail(errno, true);
+    const char* in = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t put = ::write(fd_, in, count);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno, true);
+        }
+        if (put == 0) return fail(ENOSPC, true);
+        in += put;
+        count -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool DurableFile::sync() {
+    if (fd_ < 0) return fail(errno_ != 0 ? errno_ : EBADF, true);
+    bool synced = true;
+    int error = 0;
+    if (dos::fault_hits(dos::FaultOp::flush)) {
+        synced = false;
+        error = errno;
+    } else if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        // EINVAL and EROFS: the host cannot sync this file; nothing is owed.
+        synced = false;
+        error = errno;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (dos::fault_hits(dos::FaultOp::close)) {
+        const int close_error = errno;
+        ::close(fd);
+        return fail(synced ? close_error : error, true);
+    }
+    if (::close(fd) != 0 && synced) {
+        synced = false;
+        error = errno;
+    }
+    return synced || fail(error, true);
+}
+
+bool DurableFile::commit(bool keep_existing) {
+    if (!created_ || fd_ >= 0 || placed_) return fail(errno_ != 0 ? errno_ : EBADF, true);
+    struct stat there {};
+    if (::lstat(destination_.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode))
+        return fail(EISDIR, true);  // a folder or a device keeps its name
+    if (dos::fault_hits(dos::FaultOp::rename)) return fail(errno, true);
+    if (keep_existing) {
+        // link() never replaces anything under the name.
+        if (::link(temporary_.c_str(), destination_.c_str()) != 0) return fail(errno, true);
+        ::unlink(temporary_.c_str());
+    } else if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+        return fail(errno, true);
+    }
+    placed_ = true;
+    created_ = false;
+    if (dos::fault_hits(dos::FaultOp::flush_directory)) return fail(errno, true);
+    const int folder = ::open(folder_of(destination_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return fail(errno, false);
+    const bool synced = ::fsync(folder) == 0 || errno == EINVAL || errno == EROFS;
+    const int error = errno;
+    ::close(folder);
+    return synced || fail(error, true);
+}
+
+void DurableFile::abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (created_) {
+        ::unlink(temporary_.c_str());
+        created_ = false;
+    }
+}
+
+bool write_file_durably(const std::string& destination, const std::string& bytes, std::string& error) {
+    DurableFile file;
+    if (file.begin(destination) && file.write(bytes.data(), bytes.size()) && file.sync() && file.commit())
+        return true;
+    error = file.error();
+    return false;
+}
+
+namespace dos {
+
+bool DurableFile::begin(const char* dos_destination, const char* temporary_extension) {
+    names_taken_ = false;
+    temporary_dos_.clear();
+    Resolved where;
+    if (resolve(dos_destination, where, true, EntryKind::file) != ResolveError::none || where.leaf.empty() ||
+        !valid_dos_name(where.leaf))
+        return false;
+    // The temporary's DOS name: the destination's name part and the
+    // temporary extension, then the same with 1 to 9 in its last place.
+    const std::string leaf = where.leaf;
+    const std::size_t dot = leaf.find('.');
+    const std::string base = dot == std::string::npos ? leaf : leaf.substr(0, dot);
+    const std::string extension = temporary_extension;
+    std::vector<std::string> names;
+    for (int n = 0; n <= 9; ++n) {
+        std::string name = base + extension;
+        if (n > 0) name.back() = static_cast<char>('0' + n);
+        // A name the drive shows in another letter case is not ours.
+        const std::string seen =
+            match_host_entry(state().drive_host[where.drive], where.host_directory, name, EntryKind::any);
+        if (!seen.empty() && seen != name) continue;
+        names.push_back(name);
+    }
+    if (names.empty()) {
+        names_taken_ = true;
+        return false;
+    }
+    file_.record_dos_errors();
+    const std::string host = where.host_directory + "/" + (where.host_leaf.empty() ? where.leaf : where.host_leaf);
+    if (!file_.begin(host, names)) {
+        names_taken_ = file_.error_number() == EEXIST;
+        return false;
+    }
+    // The DOS path of the temporary: the destination's folder and its name.
+    const std::string given = dos_destination;
+    const std::size_t cut = given.find_last_of("\\:");
+    const std::string leaf_name = file_.temporary().substr(file_.temporary().find_last_of('/') + 1);
+    temporary_dos_ = (cut == std::string::npos ? std::string() : given.substr(0, cut + 1)) + leaf_name;
+    return true;
+}
+
+bool DurableFile::disk_full() const {
+    const int e = file_.error_number();
+    return e == ENOSPC || e == EDQUOT;
+}
+
+}  // namespace dos
+
+}  // namespace platform
