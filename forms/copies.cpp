@@ -174,21 +174,28 @@ int save_copy(int k)
     return 1;
 }
 
+// A copy that could not be read is current without its values.
+static int load_failed(int handle)
+{
+    copy_lost = true;
+    return work_file_failed(handle);
+}
+
 int load_copy(int k)
 {
     if (k < 0 || k >= max_return_forms) return 0;
     ReturnForm& copy = return_list.list[k];
     const int n = copy.form;
     int handle = open_work_file();
-    if (handle < 0) return work_file_failed(handle);
-    if (copy.work_file_pos < 0) return work_file_failed(handle);
-    if (n < 1 || n >= form_count || !make_record_current(n)) return work_file_failed(handle);
+    if (handle < 0) return load_failed(handle);
+    if (copy.work_file_pos < 0) return load_failed(handle);
+    if (n < 1 || n >= form_count || !make_record_current(n)) return load_failed(handle);
     forms.work_images[n].valid = false;
     const int size = forms.value_record_size;
     const int links = link_count(n);
     const int total = size + links;
     if (total > static_cast<int>(sizeof(WorkFileImage::bytes)) || !forms.value_record)
-        return work_file_failed(handle);
+        return load_failed(handle);
     uint8_t* bytes = forms.work_images[n].bytes;
     int got = platform::dos::read_at(handle, copy.work_file_pos, bytes, total);
     // What was read is in place even when it came up short, as a read
@@ -197,7 +204,7 @@ int load_copy(int k)
         std::memcpy(forms.value_record, bytes, static_cast<std::size_t>(std::min(got, size)));
         if (got > size) std::memcpy(forms.line_links, bytes + size, static_cast<std::size_t>(got - size));
     }
-    if (got != total) return work_file_failed(handle);
+    if (got != total) return load_failed(handle);
     close_work_file(handle);
     remember_image(n, copy.work_file_pos, bytes, total);
     return 1;

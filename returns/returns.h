@@ -40,6 +40,9 @@ int write_return_records(const char* path, bool keep_existing = false);
 // The records of the return into the record writer's buffer; 255 or the
 // message to show.
 int compose_return_records();
+// True when a copy's values were lost to a work-file error since the
+// return was started or loaded (forms/copies.cpp).
+bool work_file_copy_lost();
 // Reads data_directory\return_file_name.NY1 into memory (the caller has
 // cleared the return); 1 read, 0 failed (a message has been shown).
 int read_return_file();

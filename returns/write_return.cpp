@@ -17,8 +17,6 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
-bool work_file_copy_lost();  // forms/copies.cpp
-
 using namespace return_records;
 
 namespace {

@@ -223,6 +223,11 @@ int export_command(const Common& common)
                 return result;
             }
             json doc = return_json(file);
+            if (!work_file_sound(error)) {
+                result.status = 1;
+                result.err = file + ": " + error + "\n";
+                return result;
+            }
             std::string text = csv ? csv_rows(doc) : dump_return(doc);
             if (to_stdout) {
                 result.out = text;

@@ -85,6 +85,7 @@ int print_command(const Common& common)
         const int printed = print_return();
         const int whole = close_print_output();
         if (printed != 1 || !whole) return failure(file, last_message("the return was not printed whole"));
+        if (!work_file_sound(error)) return failure(file, error);
         FileResult result;
         if (!common.quiet) result.out = file + ": printed to " + where + "\n";
         return result;

@@ -261,9 +261,17 @@ std::string saved_host_path(const Place& place)
     return (given.parent_path() / std::filesystem::path(host).filename()).string();
 }
 
+bool work_file_sound(std::string& error)
+{
+    if (!work_file_copy_lost()) return true;
+    error = "Error with temp storage file";
+    return false;
+}
+
 bool save_return_file(const Place& place, std::string& error)
 {
     clear_last_message();
+    if (!work_file_sound(error)) return false;
     copy_bounded(return_file.save_directory, place.directory.c_str(), save_directory_size - 1);
     copy_bounded(return_file.return_file_name, place.name.c_str(), 8);
     if (!write_return_file('1')) {
