@@ -52,6 +52,9 @@ bool write_recovery_file(const char* directory)
         make_path(path, sizeof path, directory, name, ".NY1");
         // A file that appeared under the name meanwhile is never replaced.
         if (write_return_records(path, true)) return true;
+        // In place, though the folder could not be flushed after: that file
+        // is the best there is.
+        if (platform::dos::file_exists(path)) return true;
     }
     return false;
 }

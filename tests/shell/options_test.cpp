@@ -18,6 +18,7 @@
 #include "print/print.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "tests/support/kill_points.h"
 
 namespace {
 
@@ -457,6 +458,28 @@ TEST_F(OptionsFile, FailedWriteLeavesTheOldFile) {
 
     write_options();
     EXPECT_EQ(written_line('F'), "FY2YY");
+}
+
+// Killed at any of its file calls, the write leaves the old file or the
+// whole new one.
+TEST_F(OptionsFile, KilledWhileWritingLeavesTheOldFileOrTheNew) {
+    default_options();
+    write_options();
+    const std::string old_file = read_host("NYTAX/RE91.OPT");
+    settings.whole_dollars = 'Y';
+    std::string new_file;
+    kill_points::kill_at_every_file_call(
+        [] {
+            write_options();
+            return 0;
+        },
+        [&](int, bool killed) {
+            const std::string now = read_host("NYTAX/RE91.OPT");
+            if (!killed) new_file = now;
+            EXPECT_TRUE(now == old_file || now.find("FY2YY") != std::string::npos);
+            EXPECT_EQ(now.size(), old_file.size());
+        });
+    EXPECT_NE(new_file, old_file);
 }
 
 // An options file that is there but could not be read holds settings the
