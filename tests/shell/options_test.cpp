@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 #include "print/print.h"
@@ -521,6 +523,35 @@ TEST_F(OptionsFile, UnreadableFileIsNotOverwrittenWithDefaults) {
     settings.directory_sort = '3';
     write_options();
     EXPECT_EQ(written_line('F'), "FY3NN");
+}
+
+// A file that is there but cannot be opened at start-up (a failing disk,
+// a refusal) is not a missing file: though it opens again by the time the
+// program ends, it is never replaced with the defaults, and the user is
+// told at once which settings the run has.
+TEST_F(OptionsFile, FileThatCouldNotBeOpenedAtStartUpIsKeptAndSaidSo) {
+    write_host("RE91.OPT", "FY1NN\n");
+    write_host("keys", "<dump>Q");
+    const std::string kept = read_host("RE91.OPT");
+    pid_t child = fork();
+    if (child == 0) {
+        std::string args[] = {"re91", "--drive", "C=" + root, "--drive", std::string("B=") + RE91_DATA_DIR,
+                              "--keys", root + "/keys", "--screen", root + "/screens"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        dos::FaultPlan plan;
+        plan.op = dos::FaultOp::open;
+        plan.error = EIO;
+        dos::set_fault_plan(plan);
+        _exit(program_main(static_cast<int>(argv.size()) - 1, argv.data()));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_host("RE91.OPT"), kept);
+    EXPECT_NE(read_host("screens").find("Can't read RE91.OPT: defaults are used this run"), std::string::npos)
+        << read_host("screens");
 }
 
 TEST_F(OptionsFile, WriteGoesToTheCurrentDirectory) {
