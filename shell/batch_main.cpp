@@ -70,8 +70,10 @@ const CommandInfo commands[] = {
      "settings say so); LPT1 is the virtual printer (PDF files in C:\\PRINTS)\n"
      "unless mapped otherwise. SINK is what --printer LPTn=SINK takes for the\n"
      "screens: pdf:, pdf:DIR/, a host file, |COMMAND or a device; {name} in it\n"
-     "stands for the return's name. Each return is a job of its own, so a file\n"
-     "for several returns needs {name}.\n",
+     "stands for the return's name (in a |COMMAND as one quoted word: do not\n"
+     "quote it again). Each return is a job of its own, so a file for several\n"
+     "returns needs {name}, and two returns that would print to one file are\n"
+     "refused before anything prints.\n",
      "      --printer SINK         the sink of the settings' printer port (or LPTn=SINK)\n"
      "      --mode draft|data|laser  draft (other forms substitute), data only, or laser\n"
      "      --copies N             copies of each form, 1 to 9\n",
