@@ -7,7 +7,9 @@
 
 #include "bench_support.h"
 #include "calc/calc.h"
+#include "editor/editor.h"
 #include "forms/forms.h"
+#include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "forms/editor_state.h"
+#include "editor/editor_state.h"
 #include "forms/forms.h"
 #include "platform/backends.h"
 #include "platform/keys.h"
+#include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 

@@ -14,10 +14,10 @@
 #include "platform/platform.h"
 #include "print/print.h"
 #include "shell/shell.h"
+#include "vprinter/vprinter.h"
 
 namespace {
 
-namespace vprinter = platform::vprinter;
 
 constexpr int statements = 40;
 

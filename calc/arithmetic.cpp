@@ -6,7 +6,7 @@
 
 #include "calc/calc.h"
 #include "calc/float_convert.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 Money round_whole_dollars(Money amount)
 {

@@ -3,7 +3,7 @@
 // midpoint of its 50-dollar band and the tax is rounded to whole dollars.
 #include "calc/calc.h"
 #include "calc/float_convert.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "forms/forms.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 static bool is_main_form(int n) { return n == 1 || n == 11 || n == 15; }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "forms/forms.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 static void fill_stars()
 {

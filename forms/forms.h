@@ -1,9 +1,15 @@
 // Screens and forms: the form catalogue and definition files, the form table,
-// the return in memory and the active form, and drawing pages.
+// the return in memory and the active form, its copies and the amounts the
+// calculations carry between forms, drawing pages, line and program-screen
+// input with the line checks, adding supporting forms, and the menu pages
+// and questions drawn from the program screens.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "screen/screen.h"
 
 constexpr int form_count = 19;          // form numbers 0 to 18
 constexpr int max_table_records = 255;  // LineDef and TextItem records per set
@@ -228,6 +234,10 @@ int save_copy(int k);
 int load_copy(int k);
 // The work file was emptied or removed: what it held is forgotten.
 void forget_work_file_images();
+// True when a copy's values were lost to a work-file error (a copy left
+// that could not be written, or one taken up that could not be read) since
+// the return was started or loaded: such a return is not whole any more.
+bool work_file_copy_lost();
 // Form n's record was just cleared: a copy never written that still holds
 // these values need not be written.
 void remember_cleared_values(int n);
@@ -237,11 +247,7 @@ extern const uint8_t display_order[17];
 // copies in display order; returns their number - 1.
 int list_return_forms(uint8_t* out, int size);
 
-// The form editor on one entry of the return list.
-int edit_form(int entry);
-
 // ------------------------------------------------ line and program-screen input
-// (declarations of line input, its checks and program-screen input go here)
 
 // The widest field (127 characters) and its NUL.
 constexpr int edit_buffer_size = 128;
@@ -326,35 +332,7 @@ int bind_screen_line(int line, void* value, char kind, std::size_t size);
 int bind_screen_line(int line, const char* text);
 int check_screen_field(int line, int page);  // 1 accepted, 0 refused
 
-// ------------------------------------------------------- editor and calculator
-// (declarations of the form editor, its navigation and the calculator go here)
-
-// The editor's function-key bar and the keys it accepts, drawn on row 25.
-void set_editor_keys();
-// F9: turns the override of a calculated line on or off (the line carries
-// a "C" or an "O" three columns left of its field).
-void override_line(int line);
-
-// The pop-up calculator. Amounts in cents; the result stays within limits.
-constexpr int calculator_entry_width = 10;
-constexpr int32_t calculator_result_high = 99999999;
-constexpr int32_t calculator_result_low = -9999999;
-struct CalculatorState {
-    int32_t memory = 0;
-    int32_t result = 0;
-    char entry[calculator_entry_width + 1] = "          ";
-    char operation = ' ';  // waiting for the next entry; blank: start from 0 with "+"
-    int32_t transfer = 0;  // handed back to the line
-};
-// One step: the entry (dollars) applied to the result; the entry is cleared.
-void apply_operation(char operation, char* entry, int32_t& result);
-// 1 when the user transferred the result (F9), else 0.
-int calculator(int32_t& transfer);
-// The editor's "+": the calculator, its result stored by the line's type.
-void calculate_into_line(int form, int line);
-
 // --------------------------------------- supporting forms, copies and deleting
-// (declarations of supporting forms, statements and deleting go here)
 
 // The fixed table of which form attaches to which parent form at which line.
 struct Attachment {
@@ -379,9 +357,6 @@ struct AttachPlace {
 int attachment_reachable(int c);
 AttachPlace find_attachment(int c);
 
-// F6 on a line of entry: the list index to edit, -1 none (message shown),
-// -2 nothing created or chosen.
-int open_support(int entry, int line);
 // The new list index; -2 after a message; -1 when the user chose to keep
 // the amount typed on the line (a question was shown).
 int create_supporting_form(int c, int k, int line);
@@ -395,46 +370,134 @@ int can_add_form(int c);
 // copy and for reading one from a return file).
 bool copy_limit_reached(int c);
 
-// The copies choose_copy offers before its "Unused" rows.
-struct CopyChoiceState {
-    uint8_t rows[max_return_forms];
-    int count = 0;
-};
-extern CopyChoiceState copy_choice;
-// Fills copy_choice with the copies of c attached to a line of entry, or
-// (entry < 0) with every copy of c; returns their number.
-int list_attached_copies(int c, int entry, int line);
-int list_all_copies(int c);
-// The user picks a row of copy_choice (rows 0 to last_row); -1 when left.
-int choose_copy(int c, int k, int line, int last_row);
-void describe_copy(int form, int entry);
-void set_statement_heading(int entry);
-
-// Deleting forms and closing the gaps in the list.
-int delete_forms_from_editor(int form, int copy, int entry);
-int delete_forms();
-void delete_marked();
+// Removing a copy with everything attached to it, and closing the gaps in
+// the list.
 void delete_entry(int k);
 void unlink_copy(int k);
 void compact_list();
 void renumber_from(int j);
 
-// ------------------------------------------------- form lists and summary
-// (declarations of the form lists and the return summary go here)
+// ------------------------------------------------------ program-screen pages
 
-constexpr int form_list_rows = 14;  // rows of a page of the return's forms
+// The highlight-bar readers of menu pages: the items are the text items of
+// the program-screen slot.
+int pick_choice(int page);
+int pick_item(int page);
+int first_choice(int page);
+int last_choice(int page);
+int next_choice(int page, int index);
+int prev_choice(int page, int index);
+int next_on_row(int page, int index);
+int prev_on_row(int page, int index);
+void draw_choice(int index, uint8_t attribute, int row, int column);
+// no_first: "No" is the highlighted answer, for questions whose "Yes"
+// discards or deletes, so a stray Enter loses nothing.
+int ask_yes_no(const char* question, bool no_first = false);
+// The selectable item of a menu page whose key letter is letter; -1 if none.
+int choice_with_letter(int page, char letter);
+// The function-key help screen and its sentences, one per key label.
+extern const char* const help_sentences[24];
+int show_help_screen();
 
-struct FormListState {
-    uint8_t form_list[max_return_forms];  // list indexes, or form numbers (all forms)
-    int form_list_count = 0;
-    char row_marks[max_return_forms];     // blank or "+"
+// ------------------------------------------------------------ line values
+
+// The values of a form's lines in its value record: the main value block
+// for forms 1, 11 and 15, the WorkArea for the others (the caller has made
+// the form's record current with select_form or swap_work_area). A line
+// without a field reads as 0 or blank and ignores writes.
+Money amount(int form, int line);
+void set_amount(int form, int line, Money value);
+char character(int form, int line);
+void set_character(int form, int line, char value);
+int16_t count(int form, int line);
+void set_count(int form, int line, int16_t value);
+// The text of an "A" line (NUL-terminated, its width long); "" for none.
+const char* text(int form, int line);
+// Copies value into an "A" line, blank-padded to the line's width.
+void set_text(int form, int line, const char* value);
+// The line's link byte; a computed line whose link byte is not 0 keeps its
+// value.
+uint8_t link(int form, int line);
+bool linked(int form, int line);
+// set_amount unless the line is linked.
+void compute_amount(int form, int line, Money value);
+
+// The shared fields of the main value block, named by the form-1 line bound
+// to them; read and written with main_money and the like.
+namespace mv {
+enum Field : int {
+    filing_status = 18, dependent_answer = 20, exemption_count = 22,
+    refund_income = 26, last_income_item = 37, income_total = 40, income_adjustments = 42,
+    federal_agi = 43, income_with_additions = 48, subtractions_total = 55, ny_agi = 56,
+    itemized_federal = 65, itemized_subtraction = 66, itemized_before_adjustment = 69,
+    ny_agi_for_tax = 72, standard_box = 74, itemized_box = 75, dependent_count = 77,
+    taxable_income = 79, state_tax = 80, percentage_credit_base = 82, percentage_credit = 83,
+    spouse_income = 84, spouse_exemptions = 85, household_credit = 86,
+    attachment_credits = 88, total_credits = 89, attachment_other_taxes = 91,
+    total_state_tax = 92, nyc_resident = 93, nyc_tax = 94, nyc_household_credit = 95,
+    nyc_net_tax = 96, nyc_nonresident_tax = 97, attachment_city_taxes = 98,
+    yonkers_resident = 99, yonkers_surcharge = 100, yonkers_nonresident_tax = 101,
+    other_local_amount = 102, local_taxes_total = 103, added_tax = 104, total_tax = 105,
+    property_tax_credit = 106, state_withheld = 107, city_withheld = 108,
+    yonkers_withheld = 109, estimated_payments = 110, total_payments = 111, overpaid = 112,
+    refund = 113, applied_to_estimate = 114, balance_due = 115, penalty_box = 116,
+    penalty = 117,
 };
-extern FormListState form_lists;
-void reset_form_lists();
+}  // namespace mv
 
-void all_forms_list(int editing_form);
-// The return's forms with program screen page drawn over them: Enter, Esc
-// or F10.
-int return_forms_list(int page);
-void go_to_form(int editing_form);
-void return_summary();
+inline Money main_money(mv::Field field) { return amount(1, field); }
+inline void set_main_money(mv::Field field, Money value) { set_amount(1, field, value); }
+inline char main_char(mv::Field field) { return character(1, field); }
+inline void set_main_char(mv::Field field, char value) { set_character(1, field, value); }
+inline int16_t main_count(mv::Field field) { return count(1, field); }
+inline void set_main_count(mv::Field field, int16_t value) { set_count(1, field, value); }
+
+// ---------------------------------------------------------- carried values
+
+constexpr std::size_t carried_values_size = 146;
+// Per-copy slots of forms 5 and 6, indexed by copy number; slot 0 unused.
+constexpr int carried_copy_slots = 3;
+constexpr int estimate_payment_count = 6;
+
+// Amounts passed between form calculations; stored whole in the return file.
+struct CarriedValues {
+    Money min_tax_state;
+    Money min_tax_city;
+    Money attach_line_0;
+    Money attach_line_1;
+    Money attach_line_2;
+    Money attach_line_3;
+    Money attach_line_5;
+    Money credit9_first;
+    Money credit9_second;
+    Money estimate_payments[estimate_payment_count];
+    Money reserved;
+    char nyc203_status[carried_copy_slots];
+    char y203_status[carried_copy_slots];
+    Money nyc203_tax[carried_copy_slots];
+    Money y203_tax[carried_copy_slots];
+    Money nyc203_wages[carried_copy_slots];
+    Money y203_wages[carried_copy_slots];
+    Money nyc203_self_employment[carried_copy_slots];
+    Money y203_self_employment[carried_copy_slots];
+    Money attach_line_14;
+};
+
+extern CarriedValues carried_values;
+
+// Every byte to zero, as at program start (for tests).
+void reset_carried_values();
+// The clearing of a new return: the per-copy entries of copies 1 to the
+// given counts (bounded by the slots there are) to a blank status and zero
+// amounts, the amounts at offsets 0 to 63 and attach_line_14 to zero.
+// Slot 0 of the per-copy arrays is left alone.
+void clear_carried_values(CarriedValues& values, int form5_copies, int form6_copies);
+// The same on carried_values with the max_copies of forms 5 and 6 from the
+// form table.
+void clear_carried_values();
+
+// The 146-byte image of the return file, field by field, little-endian.
+void serialise_carried_values(const CarriedValues& values,
+                              std::span<uint8_t, carried_values_size> out);
+void deserialise_carried_values(CarriedValues& values,
+                                std::span<const uint8_t, carried_values_size> in);

@@ -3,7 +3,6 @@
 // Security numbers, and the filing status the main form must have.
 #include <cstring>
 
-#include "calc/calc.h"
 #include "forms/forms.h"
 #include "screen/screen.h"
 

@@ -1,13 +1,12 @@
-// Supporting forms: the table of which form attaches where, opening the
-// supporting form of a line (F6), creating a new copy attached to a line,
-// and adding a form together with its missing parents.
+// Supporting forms: the table of which form attaches where, creating a new
+// copy attached to a line, and adding a form together with its missing
+// parents.
 #include <algorithm>
 #include <cstring>
 
-#include "calc/calc.h"
 #include "forms/forms.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 // Child, parent, parent's line.
 const Attachment attachment_table[attachment_count] = {
@@ -216,25 +215,6 @@ AttachPlace find_attachment(int c)
         place.line2 = row.line;
     }
     return place;
-}
-
-int open_support(int entry, int line)
-{
-    if (line < 0 || line > max_table_records) return -1;
-    int c = forms.line_defs[line].support_form;
-    if (c <= 0 || c >= form_count) {
-        show_message(15);
-        return -1;
-    }
-    int d = forms.line_links[line] & 0x7F;
-    if (d == 0) return create_supporting_form(c, entry, line);
-    const FormEntry& table = forms.form_table[c];
-    if (table.max_copies <= 1 || c == statement_form) return d;
-    int listed = list_attached_copies(c, entry, line);
-    int chosen = choose_copy(c, entry, line, table.max_copies + listed - 1 - table.copy_count);
-    // A refused new copy leaves the copies list on the screen: the caller
-    // redraws its form as after any other message.
-    return chosen == -2 ? -1 : chosen;
 }
 
 // Beyond its catalogue count a form's copies would make a return that

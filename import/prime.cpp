@@ -4,7 +4,7 @@
 #include "import/import.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 namespace {
 

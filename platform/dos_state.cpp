@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/dos_internal.h"
-#include "platform/durable_file.h"
+#include "platform/platform.h"
 
 namespace platform::dos {
 

@@ -2,7 +2,7 @@
 // temporary beside the destination, written, flushed, renamed over the
 // destination, the folder flushed. Host paths here; the DOS face below
 // resolves a DOS path first and names the temporary as DOS would see it.
-#include "platform/durable_file.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

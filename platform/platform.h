@@ -1,8 +1,9 @@
 // The platform layer: our stand-in for the PC BIOS and DOS.
 //
 // Everything above this header speaks in text cells, attribute bytes, DOS key
-// codes and DOS paths. Only the files of platform/ touch file descriptors,
-// the terminal and host paths. The screen is a virtual 80 x 25 text page;
+// codes and DOS paths. Only the files of platform/ touch the terminal, and
+// only they, the virtual printer at the far end of a port and the batch
+// commands over host files touch file descriptors and host paths. The screen is a virtual 80 x 25 text page;
 // a backend (terminal or headless) shows it and supplies the keys.
 #pragma once
 
@@ -306,6 +307,114 @@ void clear_fault_plan();
 
 }  // namespace dos
 
+// ----------------------------------------------------------- durable files
+
+// The one way the program makes a file: written under a temporary name in
+// the destination's folder that is created exclusively and never through a
+// link, flushed to the disk, renamed over the destination, and the folder
+// flushed. The old file stays whole under its name until the new one takes
+// its place; a kill at any moment leaves the one or the other.
+//
+// The stages are separate calls (begin, write, sync, commit) so that a
+// caller writing several files can order the syncs as it needs.
+// A file on its way to a host path. Every system call it makes is a call
+// of the DOS fault plan (create, write, flush, close, rename,
+// flush_directory), so tests can fail or kill it at any step.
+class DurableFile {
+public:
+    DurableFile() = default;
+    DurableFile(const DurableFile&) = delete;
+    DurableFile& operator=(const DurableFile&) = delete;
+    ~DurableFile();  // a file not committed is removed
+
+    // Stage 1: creates the temporary in the destination's folder: the first
+    // of temporary_names (plain names in that folder) that nothing holds,
+    // or without them a hidden name nobody can predict. A name held by
+    // anything else (a link, even one that leads nowhere, a folder) is
+    // passed over; a plain file under one of temporary_names is what an
+    // earlier run left there and is removed to make way.
+    bool begin(const std::string& destination, const std::vector<std::string>& temporary_names = {});
+    // Every byte, or false (a full disk is ENOSPC in error_number()).
+    bool write(const void* bytes, std::size_t count);
+    // Stage 2: what was written reaches the disk; the descriptor is closed.
+    bool sync();
+    // Stage 3: the temporary takes the destination's name in one step (a
+    // link at the destination is replaced, never followed; a folder or
+    // device there is not touched), then the folder is flushed. With
+    // keep_existing a file already under the name is kept and the commit
+    // fails with EEXIST.
+    bool commit(bool keep_existing = false);
+    // Another name for the destination, in the same folder, before the
+    // commit (a commit that found the name taken can try the next).
+    void set_destination(const std::string& destination) { destination_ = destination; }
+    // Removes the temporary (only ever the one this file created).
+    void abandon();
+
+    // The open descriptor between begin and sync, for writers that want
+    // one (-1 otherwise).
+    int descriptor() const { return fd_; }
+    // True once the new file has its name, even when flushing the folder
+    // then failed.
+    bool placed() const { return placed_; }
+    const std::string& destination() const { return destination_; }
+    const std::string& temporary() const { return temporary_; }
+    int error_number() const { return errno_; }
+    std::string error() const;  // the reason, for a message
+    // With this set, host errors are recorded as DOS critical errors.
+    void record_dos_errors() { dos_errors_ = true; }
+
+private:
+    bool fail(int error, bool writing);
+
+    std::string destination_;
+    std::string temporary_;
+    int fd_ = -1;
+    bool created_ = false;
+    bool placed_ = false;
+    bool dos_errors_ = false;
+    int errno_ = 0;
+};
+
+// A whole file in one call; false with the reason in error.
+bool write_file_durably(const std::string& destination, const std::string& bytes, std::string& error);
+
+namespace dos {
+
+// The durable routine for a file named by a DOS path. The temporary is
+// the destination's name with the extension temporary_extension (".$$$"),
+// or, when anything holds that name, the same with its last character
+// "1" to "9": a name the user can see, and never one written through.
+class DurableFile {
+public:
+    // false when the path leads nowhere, no temporary name is free
+    // (names_taken()), or the create fails (a DOS critical error is then
+    // recorded as for any create).
+    bool begin(const char* dos_destination, const char* temporary_extension = ".$$$");
+    bool write(const void* bytes, std::size_t count) { return file_.write(bytes, count); }
+    bool sync() { return file_.sync(); }
+    bool commit(bool keep_existing = false) { return file_.commit(keep_existing); }
+    void abandon() { file_.abandon(); }
+
+    bool names_taken() const { return names_taken_; }
+    bool placed() const { return file_.placed(); }
+    int error_number() const { return file_.error_number(); }
+    bool disk_full() const;  // the last failure was a full disk
+    const std::string& temporary() const { return temporary_dos_; }  // its DOS path
+
+private:
+    platform::DurableFile file_;
+    std::string temporary_dos_;
+    bool names_taken_ = false;
+};
+
+// For tests: the nth file call of any kind from now on (a create, write,
+// flush, close, rename, remove or folder flush, through a handle or the
+// durable routine) kills the process with SIGKILL before it is made.
+// 0 disarms.
+void set_kill_plan(int nth);
+
+}  // namespace dos
+
 // ------------------------------------------------------------ printer ports
 
 // The parallel ports LPT1 to LPT4 (port 0 to 3). Each port is mapped to a
@@ -320,9 +429,8 @@ void clear_fault_plan();
 // is left to finish on its own (and reported as failed).
 //
 // Sink kinds are recognised from the text of a mapping ("--printer LPTn=TEXT"):
-// first the registered prefixes, in the order they were registered, then the
-// built-in kinds:
-//   "pdf:PATH"          the virtual printer: each job laid out as a PDF (vprinter.h)
+// first the registered prefixes, in the order they were registered (the
+// virtual printer registers "pdf:"), then the built-in kinds:
 //   "|COMMAND"          each job piped to "sh -c COMMAND"
 //   a character device  (e.g. /dev/usb/lp0) written as it is
 //   anything else       a host file; each job replaces it
@@ -376,6 +484,23 @@ bool write_job(int port, const uint8_t* bytes, std::size_t count);  // false: th
 bool close_job(int port);        // false: the job failed somewhere; the port is free again
 bool job_open(int port);
 
+// What a print job tells the printer at the end of the port before it opens
+// it: the printer type (the language of its bytes) and the return's name. A
+// sink that lays jobs out into files (the virtual printer) takes them at
+// open() and leaves the name of the file it wrote, for the job's message.
+struct JobDetails {
+    bool given = false;
+    char printer_type = '1';
+    std::string return_name;
+};
+void set_job_details(char printer_type, const std::string& return_name);
+// The details given since the last job took them; taking them clears them.
+JobDetails take_job_details();
+// Where the last job went, as the user is told it; empty when no sink said.
+void set_job_file(const std::string& file);
+std::string take_job_file();
+void reset_job_details();  // for tests
+
 }  // namespace printer
 
 // ------------------------------------------------------------------ process
@@ -387,6 +512,3 @@ bool job_open(int port);
 int exec_program(const char* dos_path);
 
 }  // namespace platform
-
-// The virtual printer (printer streams to pages, PDF and text).
-#include "platform/vprinter.h"

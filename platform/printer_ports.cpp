@@ -5,12 +5,11 @@
 
 #include "platform/platform.h"
 #include "platform/printer_sinks.h"
-#include "platform/vprinter_sink.h"
 
 namespace platform::printer {
 
-// LPT1 is the virtual printer, writing each job as a PDF file in the
-// default folder; the others are unmapped unless the command line maps them.
+// LPT1 is the virtual printer (the "pdf:" kind it registers), writing each
+// job as a PDF file in the default folder; the others are unmapped unless the command line maps them.
 const char* const default_port_sinks[port_count] = {"pdf:", "", "", ""};
 
 namespace {
@@ -29,6 +28,8 @@ struct PortState {
 struct PrinterState {
     std::vector<Kind> kinds;
     PortState ports[port_count];
+    JobDetails details;
+    std::string job_file;  // for the user, until taken
 };
 
 PrinterState& state() {
@@ -58,7 +59,6 @@ std::unique_ptr<Sink> make_sink(const std::string& text, std::string& error) {
     for (const Kind& kind : state().kinds)
         if (text.compare(0, kind.prefix.size(), kind.prefix) == 0)
             return kind.factory(text.substr(kind.prefix.size()), error);
-    if (text.compare(0, 4, "pdf:") == 0) return vprinter::make_pdf_sink(text.substr(4), error);
     if (!text.empty() && text[0] == '|') return make_pipe_sink(text.substr(1), error);
     if (is_character_device(text)) return make_device_sink(text, error);
     return make_file_sink(text, error);
@@ -141,6 +141,29 @@ bool close_job(int port) {
 bool job_open(int port) {
     const PortState* p = port_of(port);
     return p != nullptr && p->open;
+}
+
+void set_job_details(char printer_type, const std::string& return_name) {
+    state().details = JobDetails{true, printer_type, return_name};
+}
+
+JobDetails take_job_details() {
+    JobDetails details = state().details;
+    state().details = JobDetails{};
+    return details;
+}
+
+void set_job_file(const std::string& file) { state().job_file = file; }
+
+std::string take_job_file() {
+    std::string file;
+    file.swap(state().job_file);
+    return file;
+}
+
+void reset_job_details() {
+    state().details = JobDetails{};
+    state().job_file.clear();
 }
 
 }  // namespace platform::printer

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/durable_file.h"
+#include "platform/platform.h"
 #include "platform/printer_sinks.h"
 
 extern char** environ;

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/durable_file.h"
+#include "platform/platform.h"
 #include "print/print.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 PrintState print_state;
 
@@ -87,7 +87,7 @@ int open_print_output()
         char name[sizeof return_file.return_file_name];
         copy_bounded(name, return_file.return_file_name, static_cast<int>(sizeof name) - 1);
         trim_trailing_blanks(name);
-        platform::vprinter::set_job_details(settings.printer_type, name);
+        platform::printer::set_job_details(settings.printer_type, name);
     }
     if (!platform::printer::open_job(s.output_port)) {
         show_message(msg_printer_not_ready);
@@ -119,7 +119,7 @@ int close_print_output()
         platform::show_frame();
         if (!platform::printer::close_job(s.output_port)) fail_output(msg_printer_not_ready);
         // Where the virtual printer put the job: one line the user can read.
-        const std::string file = platform::vprinter::take_job_file();
+        const std::string file = platform::printer::take_job_file();
         if (!file.empty() && !s.output_failed) {
             char text[80];
             std::snprintf(text, sizeof text, "Printed to %s", file.c_str());

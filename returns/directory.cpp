@@ -5,7 +5,7 @@
 
 #include "returns/returns.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 ReturnDirectoryState return_directory;
 

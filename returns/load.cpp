@@ -4,7 +4,7 @@
 
 #include "returns/returns.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 int load_return()
 {

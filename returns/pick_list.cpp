@@ -6,7 +6,7 @@
 #include "forms/forms.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 namespace {
 

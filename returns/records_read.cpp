@@ -16,7 +16,7 @@
 #include "returns/return_records.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 using namespace return_records;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "forms/forms.h"
+#include "returns/returns.h"
 
 namespace return_records {
 
@@ -38,16 +39,11 @@ constexpr int msg_temp_storage = 19;
 constexpr int msg_load_error = 28;
 constexpr int writer_ok = 255;
 
-// Link bytes: the list index of an attached form, and the override mark.
-constexpr uint8_t link_index_mask = 0x7F;
-constexpr uint8_t link_override = 0x80;
 
 // The value class letter of a type byte (its low four bits).
 char value_class(uint8_t type_byte);
 // Bytes a line of the class keeps in its value field (a text: width + 1).
 int value_field_size(char value_class, int width);
-// The number of entry lines of form n's resident definition.
-int line_total(int n);
 
 // The 38 bytes of a form entry, field by field.
 void encode_return_form(const ReturnForm& entry, uint8_t* out);
@@ -84,7 +80,5 @@ int write_form_record(int list_index);
 // out (255 without writing).
 int write_line_record(int line_index);
 int write_carried_record();
-// 1 when a line of the active form would be left out of the file.
-bool line_is_empty(int line_index);
 
 }  // namespace return_records

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "forms/forms.h"
+
 constexpr int save_directory_size = 28;
 
 struct ReturnFileState {
@@ -18,6 +20,18 @@ struct ReturnFileState {
 
 extern ReturnFileState return_file;
 void reset_return_file_state();
+
+// ------------------------------------------------------- a new return
+
+// The temporary work file made empty (kind "1" wants 20,000 free bytes, "2"
+// 12,000); 0 when it cannot be (a message has been shown).
+int prepare_work_file(char kind);
+// The return in memory emptied: no copies of any form, no carried values,
+// no name; it counts as saved.
+void clear_return();
+// The return in memory becomes a new return on its main form (values
+// cleared); 0 when the main form's definition cannot be loaded.
+int begin_new_return(int main_form);
 
 // ------------------------------------------------------- saving and loading
 
@@ -40,9 +54,6 @@ int write_return_records(const char* path, bool keep_existing = false);
 // The records of the return into the record writer's buffer; 255 or the
 // message to show.
 int compose_return_records();
-// True when a copy's values were lost to a work-file error since the
-// return was started or loaded (forms/copies.cpp).
-bool work_file_copy_lost();
 // Reads data_directory\return_file_name.NY1 into memory (the caller has
 // cleared the return); 1 read, 0 failed (a message has been shown).
 int read_return_file();
@@ -107,3 +118,35 @@ int copy_returns();
 int delete_returns();
 int restore_backups();
 void reset_file_manager();
+
+// ------------------------------------------------------- the return's forms
+
+// The list of the return's forms in display order, with the user's marks.
+
+constexpr int form_list_rows = 14;  // rows of a page of the return's forms
+
+struct FormListState {
+    uint8_t form_list[max_return_forms];  // list indexes, or form numbers (all forms)
+    int form_list_count = 0;
+    char row_marks[max_return_forms];     // blank or "+"
+};
+extern FormListState form_lists;
+void reset_form_lists();
+// The key bar of the form lists: F1 help, F10 back.
+void form_list_key_bar();
+
+// The return's forms with program screen page drawn over them: Enter, Esc
+// or F10.
+int return_forms_list(int page);
+
+// ---------------------------------------------- what a return file holds
+
+namespace return_records {
+// Link bytes: the list index of an attached form, and the override mark.
+constexpr uint8_t link_index_mask = 0x7F;
+constexpr uint8_t link_override = 0x80;
+// The number of entry lines of form n's resident definition.
+int line_total(int n);
+// 1 when a line of the active form would be left out of the file.
+bool line_is_empty(int line_index);
+}  // namespace return_records

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 namespace {
 

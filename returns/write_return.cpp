@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "forms/forms.h"
-#include "platform/durable_file.h"
 #include "platform/platform.h"
 #include "returns/return_records.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "settings/settings.h"
 
 using namespace return_records;
 

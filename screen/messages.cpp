@@ -1,9 +1,7 @@
 // The numbered message table and the message line on row 24, status texts
-// for long operations, and the yes/no question drawn on page 6 of the
-// loaded program screen.
+// for long operations, and the fatal end (a message, then the program ends).
 #include <cstring>
 
-#include "forms/forms.h"
 #include "screen/messages_state.h"
 #include "screen/screen.h"
 
@@ -67,8 +65,6 @@ constexpr int message_row = 24;
 constexpr int message_column = 3;
 constexpr int message_last_column = 53;
 constexpr int line_last_column = 79;
-constexpr int question_page = 6;
-constexpr int centre_column = 40;
 constexpr uint8_t blink_bit = 0x80;
 
 }  // namespace
@@ -143,40 +139,9 @@ void clear_message_line() {
     clear_window(0, message_row, 1, message_row, line_last_column);
 }
 
-int ask_yes_no(const char* question, bool no_first) {
-    // The page keeps a pointer to the question while it is drawn, so the
-    // text lives here rather than with the caller.
-    copy_bounded(messages.question, question != nullptr ? question : "",
-                 static_cast<int>(sizeof messages.question) - 1);
-    const int length = static_cast<int>(std::strlen(messages.question));
-    int column = centre_column - length / 2;
-    if (column < 1) column = 1;
-
-    clear_screen_keys();
-    keys.fkey_labels[9] = 11;
-    keys.fkey_labels[10] = 12;
-    keys.page_keys_accepted = 0;
-    draw_key_bar();
-
-    select_form(0);
-    // The question line is the page's second item; a page without one
-    // shows no question rather than changing the next page.
-    const int item = forms.form_table[0].page_first_text[question_page] + 1;
-    if (forms.text_items != nullptr && item < forms.form_table[0].page_first_text[question_page + 1]) {
-        forms.text_items[item].text = messages.question;
-        forms.text_items[item].column = static_cast<uint8_t>(column);
-    }
-    video.current_attribute = colours.attr_window_text;
-    draw_page(0, question_page, 1);
-
-    keys.remembered_choice = 0;
-    if (no_first) {
-        const int no = choice_with_letter(question_page, 'N');
-        if (no > 0) keys.remembered_choice = static_cast<int16_t>(no);
-    }
-    const int k = pick_choice(question_page);
-    if (k == 'Y' || k == 'y' || k == key::f9) return 1;
-    if (k == 'N' || k == 'n' || k == key::f10 || k == key::esc) return 0;
-    platform::bell();
-    return 0;
+void fatal_error(int message_index)
+{
+    show_message(message_index);
+    cursor_off(0);
+    platform::terminate(8);
 }

@@ -1,11 +1,10 @@
-// The state of the message line and the yes/no question kept by the
-// message code; tests reset it between cases.
+// The state of the message line kept by the message code; tests reset it
+// between cases.
 #pragma once
 
 constexpr int question_size = 81;  // one screen line and the terminator
 
 struct MessageState {
-    char question[question_size] = "";
     int last_shown = -1;   // the table entry show_message showed last
     int kept = -1;         // an entry to show again once the next screen is drawn
     char last_text[question_size] = "";  // the text show_text_message showed last

@@ -1,7 +1,8 @@
 // The text screen and keyboard: video calls, the colour scheme and clock,
-// key codes and the per-screen key set, the choice readers, the message
-// table, yes/no questions, the help screen, and the text, number and disk
-// helpers that turn amounts into text and compose paths.
+// key codes and the per-screen key set, the message table and line, and
+// the text, number and disk helpers that turn amounts into text and compose
+// paths. It reads no form definition and no setting: the colour scheme and
+// the display kind are handed to it.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,8 @@ struct ColourScheme {
 };
 
 struct VideoState {
+    // 'C' colour, 'M' monochrome: the adapter start-up found.
+    char display_kind = 'C';
     uint16_t video_segment = 0xB800;
     uint16_t snow_free = 1;
     uint8_t current_attribute = 0x07;
@@ -99,21 +102,11 @@ void draw_key_bar();
 int classify_key(int key);
 void show_lock_keys(int force);
 int toggle_insert(int state);
-int pick_choice(int page);
-int pick_item(int page);
-int first_choice(int page);
-int last_choice(int page);
-int next_choice(int page, int index);
-int prev_choice(int page, int index);
-int next_on_row(int page, int index);
-int prev_on_row(int page, int index);
-void draw_choice(int index, uint8_t attribute, int row, int column);
 
 // ---------------------------------------------------------------- messages
 
 extern uint8_t message_showing;
 extern const char* const message_table[44];
-extern const char* const help_sentences[24];
 
 void show_message(int index);
 // The message showing now is shown again (without its bell) by the next
@@ -125,15 +118,11 @@ void set_message_line_filler(void (*filler)());
 void show_kept_message();
 void show_status(const char* text);
 void clear_message_line();
-// no_first: "No" is the highlighted answer, for questions whose "Yes"
-// discards or deletes, so a stray Enter loses nothing.
-int ask_yes_no(const char* question, bool no_first = false);
+// The message, then the program ends with status 8.
+[[noreturn]] void fatal_error(int message_index);
 // A text of the program's own on the message line (what was just done),
 // without the bell; it stays until the next key as a message does.
 void show_text_message(const char* text);
-// The selectable item of a menu page whose key letter is letter; -1 if none.
-int choice_with_letter(int page, char letter);
-int show_help_screen();
 
 // ----------------------------------------------------------------- helpers
 

@@ -5,7 +5,6 @@
 
 #include "screen/cursor_keeper.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 ColourScheme colours;
 VideoState video;
@@ -35,7 +34,7 @@ void video_init() {
     // Our page is always 80 x 25 text (mode 3, or mode 7 on a monochrome
     // display) and needs no retrace synchronisation.
     video.snow_free = 1;
-    video.video_segment = shell.display_kind == 'M' ? 0xB000 : 0xB800;
+    video.video_segment = video.display_kind == 'M' ? 0xB000 : 0xB800;
 }
 
 void set_cursor(int row, int column) {

@@ -1,4 +1,5 @@
 // The main menu and the return menu: the program's outermost loops.
+#include "editor/editor.h"
 #include "forms/forms.h"
 #include "print/print.h"
 #include "returns/returns.h"

@@ -1,5 +1,5 @@
 // Leaving the program: the options file, the work file and the farewell
-// screen; and the fatal end.
+// screen.
 #include "forms/forms.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -22,11 +22,4 @@ void show_farewell()
     put_text(11, 14, "Vexmoor Software, P.O. Box 1991, Albany NY");
     put_text(11, 60, "(518) 555-0191");
     put_text(12, 27, "Have a pleasant tax season!");
-}
-
-void fatal_error(int message_index)
-{
-    show_message(message_index);
-    cursor_off(0);
-    platform::terminate(8);
 }

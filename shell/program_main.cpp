@@ -7,6 +7,7 @@
 #include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "vprinter/vprinter.h"
 
 // The DOS path of the program file in the directory it runs from.
 static void program_file_path(const char* directory, char* out, std::size_t size)
@@ -22,12 +23,13 @@ int program_main(int argc, char** argv)
     bool exit_now = false;
     int status = platform::parse_command_line(argc, argv, options, exit_now);
     if (exit_now) return status;
+    vprinter::register_sink_kind();
     if (!platform::start(options)) return 2;
 
     reset_shell_state();
     reset_forms_state();
     reset_return_file_state();
-    shell.display_kind = options.mono ? 'M' : 'C';
+    video.display_kind = options.mono ? 'M' : 'C';
     shell.mono_requested = options.mono;
 
     const char* directory =

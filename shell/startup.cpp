@@ -3,15 +3,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "editor/editor.h"
 #include "forms/forms.h"
 #include "print/print.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 
-ShellState shell;
-Settings settings;
-
-void reset_shell_state() { shell = ShellState{}; }
 
 void critical_error_handler(int code) { shell.disk_error_code = static_cast<int16_t>(code & 0x0F); }
 
@@ -49,10 +46,10 @@ void read_startup_settings()
     platform::dos::Stream* options = platform::dos::open_stream("RE91.OPT", "r");
     if (options) {
         default_settings();
-        read_options(options, false);
+        read_options(options);
         shell.options_unreadable = shell.options_read_failed;
     } else {
-        default_options(false);
+        default_options();
         // There but not to be opened (refused, a failing disk): its
         // settings are not these defaults, so it is never replaced by them.
         if (platform::dos::file_exists("RE91.OPT")) shell.options_unreadable = 1;
@@ -81,6 +78,8 @@ void program_startup(const char* program_path)
         shell.current_drive = static_cast<int16_t>(drive);
     }
 
+    // The editor's Alt-S opens the setup menu of this floor.
+    editor_hooks.setup_menu = setup_menu;
     read_startup_settings();
     if (shell.mono_requested) use_mono_for_this_run();
 
@@ -95,6 +94,7 @@ void program_startup(const char* program_path)
     switch_screen_file("NYSCRN1.S91");
     if (!activate_form(0)) {
         default_options();
+        load_driver();
         switch_screen_file("NYSCRN1.S91");
         if (!activate_form(0)) fatal_error(0);
     }

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "calc/calc.h"
+#include "editor/editor.h"
 #include "forms/forms.h"
+#include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "tests/screen/key_queue_backend.h"

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "editor/editor.h"
 #include "tests/forms/support_fixture.h"
 
 namespace {

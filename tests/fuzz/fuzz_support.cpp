@@ -46,7 +46,7 @@ void start_program()
     reset_return_file_state();
     reset_video_state();
     reset_key_state();
-    shell.display_kind = 'C';
+    video.display_kind = 'C';
     default_options();
     std::strcpy(settings.work_directory, "C:\\");
     std::strcpy(settings.data_directory, "C:\\");

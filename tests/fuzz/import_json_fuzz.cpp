@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/batch.h"
+#include "batch/batch.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

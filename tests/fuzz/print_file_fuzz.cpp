@@ -10,6 +10,7 @@
 #include "forms/forms.h"
 #include "platform/platform.h"
 #include "print/print.h"
+#include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "tests/fuzz/fuzz_support.h"

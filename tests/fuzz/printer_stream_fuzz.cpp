@@ -8,8 +8,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "vprinter/vprinter.h"
 
-using namespace platform::vprinter;
+using namespace vprinter;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

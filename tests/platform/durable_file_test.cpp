@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/durable_file.h"
+#include "platform/platform.h"
 #include "tests/platform/temp_drive.h"
 #include "tests/support/kill_points.h"
 

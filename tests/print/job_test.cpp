@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "form_lines.h"
-#include "forms/editor_state.h"
+#include "editor/editor_state.h"
 #include "forms/forms.h"
 #include "print_fixture.h"
 #include "returns/returns.h"

@@ -55,7 +55,7 @@ protected:
         reset_return_directory();
         reset_file_manager();
         reset_input_state();
-        shell.display_kind = 'C';
+        video.display_kind = 'C';
         default_options();
         std::strcpy(shell.program_directory, "C:\\");
         std::strcpy(settings.data_directory, "C:\\");

@@ -248,7 +248,7 @@ TEST_F(Choices, PickItemHighlightsReadablyOnEveryWindowColour) {
         colours.window_background = c.window_background;
         colours.attr_window_text = c.window_text;
         colours.attr_window_bright = c.window_bright;
-        shell.display_kind = c.display;
+        video.display_kind = c.display;
         uint8_t seen3 = 0, seen2 = 0, blank_before = 0;
         backend_->bytes.clear();
         backend_->on_idle.clear();
@@ -270,7 +270,7 @@ TEST_F(Choices, PickItemHighlightsReadablyOnEveryWindowColour) {
         EXPECT_EQ(screen_attr(5, 11), c.window_bright);
         EXPECT_EQ(screen_attr(5, 21), c.window_text);
     }
-    shell.display_kind = 'C';
+    video.display_kind = 'C';
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(Video, InitChoosesTheSegmentByDisplayKind) {
     video_init();
     EXPECT_EQ(video.video_segment, 0xB800);
     EXPECT_EQ(video.snow_free, 1);
-    shell.display_kind = 'M';
+    video.display_kind = 'M';
     video_init();
     EXPECT_EQ(video.video_segment, 0xB000);
 }

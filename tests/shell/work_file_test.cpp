@@ -7,6 +7,7 @@
 #include "../support/return_fixture.h"
 #include "forms/forms.h"
 #include "platform/platform.h"
+#include "returns/returns.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 

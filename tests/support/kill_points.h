@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/durable_file.h"
+#include "platform/platform.h"
 
 namespace kill_points {
 

@@ -27,7 +27,7 @@ void ReturnFixture::SetUp()
     reset_return_file_state();
     reset_video_state();
     reset_key_state();
-    shell.display_kind = 'C';
+    video.display_kind = 'C';
     default_options();
     settings.whole_dollars = 'N';
     std::strcpy(settings.work_directory, "C:\\");

@@ -1,0 +1,58 @@
+// Private to the virtual printer: the sheet being filled, shared by the
+// dot-matrix and the PCL interpreters, and the limits that keep a stream of
+// junk from filling memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "vprinter/vprinter.h"
+
+namespace vprinter {
+
+// A stream that asks for more than this stops making pages or glyphs; the
+// document is marked truncated. A printer would go on feeding paper, but a
+// file of a million form feeds should not become a million-page PDF.
+constexpr std::size_t max_pages = 5000;
+constexpr std::size_t max_glyphs = 4000000;
+constexpr std::size_t max_rules = 1000000;
+
+constexpr int32_t letter_width = units_per_inch * 17 / 2;
+constexpr int32_t letter_height = units_per_inch * 11;
+
+// Collects what the printer puts on the current sheet and the sheets ejected.
+class Sheets {
+public:
+    explicit Sheets(const Page& blank) : blank_(blank), page_(blank) {}
+
+    // The geometry of the sheets that follow (a new page size or margins).
+    void set_blank(const Page& blank);
+    void glyph(const Glyph& glyph);
+    void rule(const Rule& rule);
+    std::size_t glyphs_on_sheet() const { return page_.glyphs.size(); }
+    // Takes back the glyphs placed after the first count (a cancelled line).
+    void drop_glyphs_from(std::size_t count);
+    bool marked() const { return !page_.glyphs.empty() || !page_.rules.empty(); }
+    // Ejects the current sheet, printed or blank.
+    void eject();
+    // The end of the stream: a sheet with something on it is ejected.
+    Document finish();
+    bool full() const { return document_.truncated; }
+
+private:
+    Page blank_;
+    Page page_;
+    Document document_;
+    std::size_t glyph_count_ = 0;
+    std::size_t rule_count_ = 0;
+};
+
+// The pages as the bytes of a PDF file (see write_pdf); false with the
+// reason in *error when the PDF library fails.
+bool render_pdf(const Document& document, std::string& out, std::string* error);
+
+Document interpret_dot_matrix(const uint8_t* bytes, std::size_t size, PrinterModel model);
+Document interpret_pcl(const uint8_t* bytes, std::size_t size, PrinterModel model);
+
+}  // namespace vprinter
