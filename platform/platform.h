@@ -407,6 +407,14 @@ private:
     bool names_taken_ = false;
 };
 
+// The mark a running program puts on the return file it has open, so that
+// another program opening it can say so. It goes with the process whatever
+// way that ends. One mark at a time: taking one drops the last.
+// 0 when the mark is this program's now (or the folder takes none);
+// otherwise the process id of the program holding it (-1 when unknown).
+long take_open_mark(const char* dos_path);
+void drop_open_mark();
+
 // For tests: the nth file call of any kind from now on (a create, write,
 // flush, close, rename, remove or folder flush, through a handle or the
 // durable routine) kills the process with SIGKILL before it is made.

@@ -40,6 +40,7 @@ static void clear_copy_bookkeeping()
 
 void clear_return()
 {
+    platform::dos::drop_open_mark();
     clear_copy_bookkeeping();
     clear_carried_values();
     std::memcpy(return_file.return_file_name, "        ", 9);

@@ -57,6 +57,10 @@ int compose_return_records();
 // Reads data_directory\return_file_name.NY1 into memory (the caller has
 // cleared the return); 1 read, 0 failed (a message has been shown).
 int read_return_file();
+// Marks the return named by data_directory and return_file_name as open
+// in this program. When another running program has it open, asks whether
+// to go on all the same: true to go on, false to leave.
+bool return_open_here_or_not_at_all();
 // The return menu's load: 1 loaded, 0 no return files, 27 cancelled or the
 // file could not be read.
 int load_return();

@@ -189,6 +189,8 @@ int write_return_file(int replace_choice)
         bool ready = choice != '1' || make_backup(path, backup);
         if (ready && write_return_records(path)) {
             saved = 1;
+            // The return in memory is this file now: marked as open here.
+            platform::dos::take_open_mark(path);
             // What was done and where, on the message line.
             char done[path_size + 16];
             std::snprintf(done, sizeof done, "Saved as %s", path);

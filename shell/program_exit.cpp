@@ -13,6 +13,7 @@ void program_exit()
     if (shell.work_file_handle > 0) platform::dos::close_file(shell.work_file_handle);
     shell.work_file_handle = -1;
     platform::dos::delete_file(shell.work_file_name);
+    platform::dos::drop_open_mark();
 }
 
 void show_farewell()

@@ -87,4 +87,5 @@ void recover_unsaved_return()
     if (shell.work_file_handle > 0) platform::dos::close_file(shell.work_file_handle);
     shell.work_file_handle = -1;
     if (shell.work_file_name[0] != 0) platform::dos::delete_file(shell.work_file_name);
+    platform::dos::drop_open_mark();
 }
