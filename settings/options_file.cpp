@@ -268,8 +268,8 @@ void use_mono_for_this_run() {
     apply_mono_colours();
 }
 
-void write_options() {
-    if (options_file_unreadable()) return;
+bool write_options() {
+    if (options_file_unreadable()) return true;
     // A file that already says all this (as a run that changed no setting
     // leaves it) is not written again: the bytes on the disk are the same.
     std::string text;
@@ -281,11 +281,12 @@ void write_options() {
             text += *c;
         }
     }
-    if (platform::dos::file_holds(options_file_name, text.data(), text.size())) return;
+    if (platform::dos::file_holds(options_file_name, text.data(), text.size())) return true;
     // Under a temporary name, on the disk before it takes the old file's
     // place in one step: a kill or a failure at any moment leaves the old
     // file or the new one.
     platform::dos::DurableFile file;
-    if (file.begin(options_file_name) && file.write(text.data(), text.size()) && file.sync()) file.commit();
+    return file.begin(options_file_name) && file.write(text.data(), text.size()) && file.sync() &&
+           (file.commit() || file.placed());
 }
 

@@ -558,6 +558,34 @@ TEST_F(OptionsFile, FileThatCouldNotBeOpenedAtStartUpIsKeptAndSaidSo) {
         << read_host("screens");
 }
 
+// An options file that cannot be written at exit is not a silent loss:
+// the farewell screen says the run's settings were not kept.
+TEST_F(OptionsFile, FileThatCannotBeWrittenAtExitIsSaidOnTheFarewell) {
+    write_host("keys", "Q");
+    pid_t child = fork();
+    if (child == 0) {
+        std::string args[] = {"re91", "--drive", "C=" + root, "--drive", std::string("B=") + RE91_DATA_DIR,
+                              "--keys", root + "/keys", "--screen", root + "/screens"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        dos::FaultPlan plan;
+        plan.op = dos::FaultOp::create;
+        plan.error = EIO;
+        plan.every_after = true;
+        dos::set_fault_plan(plan);
+        _exit(program_main(static_cast<int>(argv.size()) - 1, argv.data()));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(host_exists("RE91.OPT"));
+    const std::string screens = read_host("screens");
+    EXPECT_NE(screens.find("THANK YOU"), std::string::npos);
+    EXPECT_NE(screens.find("RE91.OPT could not be written: this run's settings are lost"), std::string::npos)
+        << screens;
+}
+
 TEST_F(OptionsFile, WriteGoesToTheCurrentDirectory) {
     default_options();
     ASSERT_TRUE(dos::change_directory("C:\\"));

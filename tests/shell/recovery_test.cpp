@@ -59,7 +59,9 @@ protected:
         const bool work_file = fs::exists(drive_c + "/TEMP!.S91");
         const int whole = whole_recovery_files();
         EXPECT_TRUE(whole == 1 || work_file) << whole << " recovery files";
-        if (must_be_whole) EXPECT_EQ(whole, 1);
+        if (must_be_whole) {
+            EXPECT_EQ(whole, 1);
+        }
         for (const auto& entry : fs::directory_iterator(drive_c))
             if (entry.path().filename().string().rfind("RECOV", 0) == 0) fs::remove(entry.path());
     }
