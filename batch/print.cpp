@@ -114,6 +114,7 @@ int print_command(const Common& common)
         if (common.other_mode) settings.other_form_mode = common.other_mode;
         if (common.copies) settings.copies = common.copies;
 
+        if (laser_mode_without_hp_printer()) return failure(file, laser_needs_hp_text);
         const bool to_file = settings.print_to_file == 'Y' || settings.forms_data_file == 'Y';
         const int port = printer_port_number();
         std::string where = to_file ? "the print file" : "LPT" + std::to_string(port + 1);

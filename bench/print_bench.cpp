@@ -31,6 +31,9 @@ void print_job(benchmark::State& state, char mode)
     settings.forms_data_file = 'N';
     settings.main_form_mode = mode;
     settings.other_form_mode = mode;
+    // Laser forms print on the LaserJet only.
+    settings.printer_type = mode == '3' ? '5' : '1';
+    load_driver();
     settings.copies = '1';
     settings.print_selection = '1';
     for (auto _ : state) print_current_return();

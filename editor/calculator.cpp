@@ -331,6 +331,8 @@ void calculate_into_line(int form, int line)
     if (letter == '$' || letter == 'Z' || letter == 'X') value = transfer;
     else if (letter == 'N') value = transfer / 100;
     else return;
+    // A result the line cannot take leaves the line as it was.
+    if (!line_takes_value(def, value)) return;
     std::memcpy(def.value, &value, sizeof value);
     // A transferred value is a change like a typed one: leaving asks first.
     shell.return_saved = 0;

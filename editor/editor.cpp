@@ -135,7 +135,10 @@ void show_statement_total()
     if (line.value) std::memcpy(line.value, &total, sizeof total);
     char buffer[160];
     video.current_attribute = colours.attr_entry;
-    put_text(line.row, line.column, format_fixed(total, buffer, line.width, 2));
+    format_fixed(total, buffer, line.width, 2);
+    // Like every field, the total takes its width and no more.
+    if (std::strlen(buffer) > static_cast<std::size_t>(line.width)) fill_text(buffer, '*', line.width);
+    put_text(line.row, line.column, buffer);
 }
 
 }  // namespace

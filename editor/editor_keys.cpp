@@ -1,5 +1,7 @@
 // The form editor's key table: what each key that leaves a line does, and
 // the actions the function keys share with the pop-up menu.
+#include <cstring>
+
 #include "calc/calc.h"
 #include "editor/editor_state.h"
 #include "editor/editor.h"
@@ -11,6 +13,10 @@
 #include "settings/settings.h"
 
 namespace {
+
+// The page of the first program-screen file that lists the editor's keys
+// beyond its function keys, for its help screen.
+constexpr int editor_help_page = 22;
 
 EditorStep redraw_all(EditorLevel& level)
 {
@@ -86,7 +92,8 @@ EditorStep go_page(EditorLevel& level, int key)
 
 EditorStep help(EditorLevel& level, int)
 {
-    show_help_screen();
+    const bool first_file = std::strcmp(forms.screen_file_name, "NYSCRN1.S91") == 0;
+    show_help_screen(first_file ? editor_help_page : 0);
     return redraw_all(level);
 }
 

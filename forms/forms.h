@@ -289,6 +289,10 @@ int32_t parse_amount(const char* text, char letter);
 // screen); the refusal tells the user that F9 opens it.
 bool calculated_line(const LineDef& line);
 void refuse_calculated_line();
+// Whether a value, in the units the line stores it, is one the line takes
+// (its field shows it and its value holds it); when not, the bell and a
+// message naming the largest value the line takes.
+bool line_takes_value(const LineDef& line, int64_t value);
 // Edits line of the current tables; returns the key that left it
 // (screen keys negated, navigation keys as they are).
 int input_line(int line);
@@ -395,9 +399,12 @@ void draw_choice(int index, uint8_t attribute, int row, int column);
 int ask_yes_no(const char* question, bool no_first = false);
 // The selectable item of a menu page whose key letter is letter; -1 if none.
 int choice_with_letter(int page, char letter);
-// The function-key help screen and its sentences, one per key label.
+// The function-key help screen and its sentences, one per key label. A
+// screen with keys beyond its function keys names a page of the loaded
+// program-screen file that lists them; it is drawn over the help page's
+// lower half (rows 13 to 22). 0: none.
 extern const char* const help_sentences[24];
-int show_help_screen();
+int show_help_screen(int more_keys_page = 0);
 
 // ------------------------------------------------------------ line values
 

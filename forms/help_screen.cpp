@@ -1,5 +1,6 @@
 // The function-key help screen: page 0 of the loaded program screen with
-// one sentence for each function key the current screen has active.
+// one sentence for each function key the current screen has active, and
+// below them a page of the screen's other keys where it has one.
 #include "forms/forms.h"
 #include "screen/screen.h"
 
@@ -36,10 +37,11 @@ constexpr int help_page = 0;
 constexpr int first_row = 3;
 constexpr int last_row = 22;
 constexpr int sentence_column = 17;
+constexpr int more_keys_top = 13;  // the first row below the function keys' sentences
 constexpr int sentence_count = sizeof help_sentences / sizeof help_sentences[0];
 }  // namespace
 
-int show_help_screen() {
+int show_help_screen(int more_keys_page) {
     // What help covers comes back after the key: many screens redraw only
     // their own window on return, and the screen behind must stay whole.
     // Row 2 holds the help page's title.
@@ -55,6 +57,13 @@ int show_help_screen() {
         if (label < 0 || label >= sentence_count) label = 0;
         video.current_attribute = colours.attr_screen_text;
         put_text(i + 2, sentence_column, help_sentences[label]);
+    }
+    const FormEntry& screens = forms.form_table[0];
+    const bool more_keys = more_keys_page > 0 && more_keys_page <= screens.page_count &&
+                           screens.page_first_text[more_keys_page + 1] > screens.page_first_text[more_keys_page];
+    if (more_keys) {
+        clear_window(0, more_keys_top, 1, last_row, platform::screen_columns);
+        draw_page(0, more_keys_page, 1);
     }
     // Straight from the console: the clock, the indicators and a message
     // on row 24 stay as they are while help is up.

@@ -214,6 +214,10 @@ void draw_page(int n, int p, int with_texts)
             continue;
         }
         format_value(n, p, line, buffer);
+        // A field takes its width, no more: a number too long for it shows
+        // as "*" across the field, so no digit is left beyond its end.
+        if (letter != 'A' && std::strlen(buffer) > static_cast<std::size_t>(line.width))
+            fill_text(buffer, '*', line.width);
         put_text(line.row, line.column, buffer);
     }
 }

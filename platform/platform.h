@@ -464,6 +464,12 @@ public:
     virtual bool write(const uint8_t* bytes, std::size_t count) = 0;
     virtual bool close() = 0;
     virtual std::string describe() const = 0;  // for messages and --help
+    // A job of several returns (a batch printed from the main menu) says
+    // where each return begins, before the return's first byte. A sink that
+    // keeps a job as one stream (a file, a command, a device) takes no
+    // notice: it gets the batch's bytes unchanged. The virtual printer makes
+    // one file of each return.
+    virtual void start_document(const std::string& return_name) { (void)return_name; }
 };
 
 // Makes a sink from the text after a kind's prefix; nullptr with a reason in
@@ -491,6 +497,8 @@ bool open_job(int port);         // false: not ready (nothing opened)
 bool write_job(int port, const uint8_t* bytes, std::size_t count);  // false: the job failed
 bool close_job(int port);        // false: the job failed somewhere; the port is free again
 bool job_open(int port);
+// Passes a return's start to the sink of an open job (see Sink).
+void start_document(int port, const std::string& return_name);
 
 // What a print job tells the printer at the end of the port before it opens
 // it: the printer type (the language of its bytes) and the return's name. A

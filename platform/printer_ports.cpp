@@ -143,6 +143,11 @@ bool job_open(int port) {
     return p != nullptr && p->open;
 }
 
+void start_document(int port, const std::string& return_name) {
+    PortState* p = port_of(port);
+    if (p != nullptr && p->open && !p->failed) p->sink->start_document(return_name);
+}
+
 void set_job_details(char printer_type, const std::string& return_name) {
     state().details = JobDetails{true, printer_type, return_name};
 }

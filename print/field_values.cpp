@@ -28,6 +28,14 @@ struct Text {
         if (length < capacity) out[length++] = c;
         out[length] = '\0';
     }
+    // A part after a joining text; an empty part takes no joint, and the
+    // joint needs a part before it, so blank fields print blank.
+    void join(const char* joint, const char* part)
+    {
+        if (part[0] == '\0') return;
+        if (length > 0) add(joint);
+        add(part);
+    }
     void trim()
     {
         while (length > 0 && out[length - 1] == ' ') --length;
@@ -139,9 +147,8 @@ void yname(Text& t)
     char part[work_size];
     main_trimmed(1, part, sizeof part);
     t.add(part);
-    t.add(", ");
     main_trimmed(0, part, sizeof part);
-    t.add(part);
+    t.join(", ", part);
 }
 
 void sname(Text& t)
@@ -149,9 +156,8 @@ void sname(Text& t)
     char part[work_size];
     main_trimmed(main_blank(4) ? 1 : 4, part, sizeof part);
     t.add(part);
-    t.add(", ");
     main_trimmed(3, part, sizeof part);
-    t.add(part);
+    t.join(", ", part);
 }
 
 bool spouse_has_own_last_name()
@@ -389,14 +395,16 @@ const char* named_print_field(const char* name, int /*list_index*/)
     if (is("NAME")) {
         yname(t);
         if (!main_blank(3)) {
-            t.add(" & ");
+            char spouse[2 * work_size] = "";
+            Text st{spouse, static_cast<int>(sizeof spouse) - 1};
             if (spouse_has_own_last_name()) {
                 main_trimmed(4, part, sizeof part);
-                t.add(part);
-                t.add(" , ");
+                st.add(part);
+                st.add(" , ");
             }
             main_trimmed(3, part, sizeof part);
-            t.add(part);
+            st.add(part);
+            t.join(" & ", spouse);
         }
     } else if (is("YNAME")) {
         yname(t);
@@ -465,10 +473,12 @@ const char* named_print_field(const char* name, int /*list_index*/)
         copy_bounded(part, settings.p_text_20, static_cast<int>(sizeof part) - 1);
         trim_trailing_blanks(part);
         t.add(part);
-        t.add(", ");
-        t.add(settings.p_text_2);
-        t.add("  ");
-        t.add(settings.p_text_10);
+        copy_bounded(part, settings.p_text_2, static_cast<int>(sizeof part) - 1);
+        trim_trailing_blanks(part);
+        t.join(", ", part);
+        copy_bounded(part, settings.p_text_10, static_cast<int>(sizeof part) - 1);
+        trim_trailing_blanks(part);
+        if (part[0] != '\0') t.join("  ", settings.p_text_10);
     } else if (is("P7")) {
         t.add(settings.p_text_11b);
     } else if (is("ES1")) {

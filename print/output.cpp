@@ -97,6 +97,17 @@ int open_print_output()
     return 1;
 }
 
+void start_return_output()
+{
+    // The port's sink hears where each return of a batch begins (the
+    // virtual printer makes a file of each); the bytes do not change.
+    if (print_state.output != PrintOutput::port) return;
+    char name[sizeof return_file.return_file_name];
+    copy_bounded(name, return_file.return_file_name, static_cast<int>(sizeof name) - 1);
+    trim_trailing_blanks(name);
+    platform::printer::start_document(print_state.output_port, name);
+}
+
 void flush_print_output()
 {
     if (print_state.output == PrintOutput::file) write_file_buffer();
@@ -166,9 +177,13 @@ void clear_print_line() { std::memset(print_state.print_line, ' ', print_line_si
 int check_printer_ready()
 {
     if (settings.print_to_file == 'Y' || settings.forms_data_file == 'Y') return 1;
-    const uint8_t status = platform::printer::port_status(printer_port_number());
-    if ((status & not_ready_bits) == 0) return 1;
-    show_message(msg_printer_not_ready);
-    wait_key();
-    return read_key(false) == key::esc ? 0 : 1;
+    // Any key but Esc means "try again": the port is looked at anew, and
+    // the job starts only once the printer is ready.
+    for (;;) {
+        const uint8_t status = platform::printer::port_status(printer_port_number());
+        if ((status & not_ready_bits) == 0) return 1;
+        show_message(msg_printer_not_ready);
+        wait_key();
+        if (read_key(false) == key::esc) return 0;
+    }
 }

@@ -66,6 +66,13 @@ void reset_print_state();
 
 // --------------------------------------------------------------- the job
 
+// Laser mode asked for on a dot-matrix printer type: such a job does not
+// start (form images are PCL), and this text says why (the message line
+// shows what fits of it).
+bool laser_mode_without_hp_printer();
+constexpr const char* laser_needs_hp_text =
+    "Laser forms need a LaserJet or DeskJet printer type (print menu, printer setup)";
+
 int print_menu();
 int print_return();
 void print_current_return();
@@ -111,6 +118,8 @@ int open_print_output();
 // Closes it; 0 after a message when the job did not arrive whole.
 int close_print_output();
 void flush_print_output();
+// A return begins in the job's output (each return of a batch).
+void start_return_output();
 // A write failed: the message is shown once and the job must end.
 bool print_output_failed();
 

@@ -94,6 +94,25 @@ void put_back(const KeptOptions& kept)
 
 }  // namespace
 
+bool laser_mode_without_hp_printer()
+{
+    // Data for a forms program is never laser: the job makes both modes "2".
+    if (settings.forms_data_file == 'Y') return false;
+    return (settings.main_form_mode == '3' || settings.other_form_mode == '3') && !hp_printer();
+}
+
+namespace {
+
+// Said before the printer is looked at, so the user mends the setup first.
+bool refuse_laser_job()
+{
+    if (!laser_mode_without_hp_printer()) return false;
+    show_text_message(laser_needs_hp_text);
+    return true;
+}
+
+}  // namespace
+
 int print_return()
 {
     int copies;
@@ -106,6 +125,8 @@ int print_return()
     } else {
         copies = settings.copies >= '0' && settings.copies <= '9' ? settings.copies - '0' : 1;
     }
+    // Form images are PCL: only the HP types can print them.
+    if (refuse_laser_job()) return 27;
     const int passes = settings.collate == 'N' ? copies : 1;
     const int repeats = settings.collate == 'Y' ? copies : 1;
 
@@ -114,6 +135,7 @@ int print_return()
             clear_message_line();
             if (choose_forms() == 27) return 27;
             if (!open_print_output()) return 27;
+            start_return_output();
         }
         std::memset(s.entry_selected, ' ', sizeof s.entry_selected);
         std::memset(s.entry_printed, 0, sizeof s.entry_printed);
@@ -143,7 +165,7 @@ void print_from_editor()
 {
     const int chosen = print_menu();
     if (chosen == key::esc || chosen == key::f10) return;
-    if (!check_printer_ready()) return;
+    if (refuse_laser_job() || !check_printer_ready()) return;
     char* name = return_file.return_file_name;
     bool blank = true;
     for (int i = 0; i < 8 && name[i] != '\0'; ++i)
@@ -165,6 +187,10 @@ int print_saved_returns()
     clear_window(0, 3, 1, 23, platform::screen_columns);
     settings.spare_option_4 = 'N';
     if (print_menu() == key::f10) return 1;
+    if (refuse_laser_job()) {
+        keep_message_over_redraw();
+        return 1;
+    }
     if (!check_printer_ready()) return 1;
 
     const KeptOptions kept = keep_options();

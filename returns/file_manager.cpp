@@ -171,6 +171,19 @@ const char* returns_count(int n)
     return text;
 }
 
+// What a question names: the one marked return by its file name
+// ("SMITH.NY1"), or the number of them.
+const char* marked_returns(const char* marks, int count)
+{
+    if (count != 1) return returns_count(count);
+    static char text[16];
+    const char* name = return_directory.return_dir[next_marked(marks, -1)].name;
+    int length = 0;
+    while (length < 8 && name[length] != 0 && name[length] != ' ') ++length;
+    std::snprintf(text, sizeof text, "%.*s.NY1", length, name);
+    return text;
+}
+
 }  // namespace
 
 void reset_file_manager() { manager = FileManagerState{}; }
@@ -273,7 +286,7 @@ int delete_returns()
     if (result != 1) return result;
     char question[path_size];
     std::snprintf(question, sizeof question, "Are you sure you want to delete %s?",
-                  returns_count(marked_count(marks)));
+                  marked_returns(marks, marked_count(marks)));
     if (!ask_yes_no(question, true)) return result;
     char path[path_size];
     int deleted = 0;

@@ -26,13 +26,18 @@ std::string fill(int width, int height) { return esc("*c" + num(width) + "a" + n
 std::string move_y(int dots) { return esc("*p" + std::string(dots < 0 ? "" : "+") + num(dots) + "Y"); }
 std::string move_x(int dots) { return esc("*p" + std::string(dots < 0 ? "" : "+") + num(dots) + "X"); }
 
-// A thin frame around the cell of a value: from above the capitals to below
-// the descenders of its row, a little wider than its columns.
+// A thin frame around the cell of a value: from well above the capitals to
+// below the descenders of its row, with two fifths of a column to spare on
+// either side, so that no value touches its frame; frames of rows one
+// under the other keep a gap.
+constexpr int frame_side = 12;   // dots left and right of the columns
+constexpr int frame_above = 41;  // dots above the baseline
+
 std::string box(const SheetItem& it) {
-    const int width = it.span * dots_per_column + 6;
-    const int height = dots_per_row - 4;
+    const int width = it.span * dots_per_column + 2 * frame_side;
+    const int height = dots_per_row - 2;
     std::string out = cursor(it.row, it.column);
-    out += move_y(-36) + move_x(-3);
+    out += move_y(-frame_above) + move_x(-frame_side);
     out += fill(width, 2);
     out += fill(2, height);
     out += move_x(width - 2) + fill(2, height);

@@ -11,24 +11,73 @@ namespace re91c {
 
 namespace {
 
-struct NamedField {
-    const char* name;
-    int min_span;  // columns its text needs
+// The composite fields the program fills by name. Most are made of main
+// form lines (0 first name, 1 last name, 2 SSN, 3 and 4 the spouse's names,
+// 5 the spouse's SSN, 6 to 10 the address, 13 to 15 the permanent address);
+// the preparer's texts have the widths of their options.
+const char* const named_fields[] = {
+    "NAME", "YNAME", "SNAME", "CITY", "CITY2", "ZIP2", "SSN", "SS2", "ADDR", "ADR2",
+    "CTY",  "C1",    "C2",    "D214", "SCHA", "NRPCT", "P1", "P2", "P3",  "P4",
+    "P5",   "P7",    "ES1",   "ES2",  "ES3",  "ES4",   "ES5", "EXEMPTS",
 };
 
-// The composite fields the program fills by name.
-const NamedField named_fields[] = {
-    {"NAME", 20}, {"YNAME", 20}, {"SNAME", 20}, {"CITY", 20}, {"CITY2", 10}, {"ZIP2", 5},
-    {"SSN", 11},  {"SS2", 11},   {"ADDR", 20},  {"ADR2", 20}, {"CTY", 10},   {"C1", 20},
-    {"C2", 11},   {"D214", 4},   {"SCHA", 0},   {"NRPCT", 6}, {"P1", 1},     {"P2", 11},
-    {"P3", 30},   {"P4", 30},    {"P5", 30},    {"P7", 11},   {"ES1", 10},   {"ES2", 10},
-    {"ES3", 10},  {"ES4", 10},   {"ES5", 10},   {"EXEMPTS", 2},
-};
-
-const NamedField* find_named(const std::string& name) {
-    for (const NamedField& f : named_fields)
-        if (name == f.name) return &f;
+const char* find_named(const std::string& name) {
+    for (const char* f : named_fields)
+        if (name == f) return f;
     return nullptr;
+}
+
+int value_width(const LineDefSrc& l);
+
+// Width of line k of a form's definition; 0 when the form or line is missing.
+const LineDefSrc* form_line(const std::vector<const Definition*>& forms, int form, int k) {
+    for (const Definition* d : forms) {
+        if (d->form_number != form) continue;
+        int index = 0;
+        for (const PageDef& p : d->pages)
+            for (const LineDefSrc& l : p.lines)
+                if (index++ == k) return &l;
+    }
+    return nullptr;
+}
+
+// Columns the widest text of a named field takes, from the rules that make
+// it: NAME is "last, first & spouse-last , spouse-first" (72 columns with
+// the main form's widths), CITY "city, ST   ZIP", P5 "city, ST  ZIP", the
+// estimate sums two amounts of the worksheet (one more digit than either).
+int named_width(const std::vector<const Definition*>& forms, const std::string& name) {
+    auto w = [&](int k) {
+        const LineDefSrc* l = form_line(forms, 1, k);
+        return l ? l->width : 0;
+    };
+    if (name == "NAME") return w(1) + 2 + w(0) + 3 + w(4) + 3 + w(3);
+    if (name == "YNAME") return w(1) + 2 + w(0);
+    if (name == "SNAME") return std::max(w(1), w(4)) + 2 + w(3);
+    if (name == "C1") return std::max(w(1) + 2 + w(0), std::max(w(1), w(4)) + 2 + w(3));
+    if (name == "CITY") return w(7) + 2 + w(8) + 3 + w(9);
+    if (name == "CITY2") return w(14);
+    if (name == "ZIP2") return w(15);
+    if (name == "SSN") return w(2);
+    if (name == "SS2") return w(5);
+    if (name == "C2") return std::max(w(2), w(5));
+    if (name == "ADDR") return w(6);
+    if (name == "ADR2") return w(13);
+    if (name == "CTY") return w(10);
+    if (name == "D214" || name == "NRPCT") return 6;  // a percentage of 6 as a fraction
+    if (name == "SCHA") return 0;
+    if (name == "P1") return 1;
+    if (name == "P2" || name == "P7") return 11;
+    if (name == "P3" || name == "P4") return 30;
+    if (name == "P5") return 20 + 2 + 2 + 2 + 10;
+    if (name == "EXEMPTS") return 2;
+    if (name.rfind("ES", 0) == 0) {
+        const LineDefSrc* l = form_line(forms, 14, 62);
+        if (!l) return 10;
+        LineDefSrc sum = *l;
+        sum.width += 1;
+        return value_width(sum);
+    }
+    return 8;
 }
 
 struct FormLine {
@@ -48,6 +97,7 @@ struct Reader {
     std::vector<std::string> trims;  // endings cut from copied texts
     Sheet* sheet = nullptr;
     int last_row = 0;
+    const std::vector<const Definition*>* forms = nullptr;
 };
 
 void error(Reader& r, const std::string& m) { report_error(r.path, r.line_no, m); }
@@ -239,13 +289,14 @@ void picture_row(Reader& r, const std::string& line) {
                 return;
             }
             if (ref[0] >= 'A' && ref[0] <= 'Z') {
-                const NamedField* f = find_named(ref);
+                const char* f = find_named(ref);
                 if (!f) {
                     error(r, "'" + ref + "' is not a named print field");
                     return;
                 }
-                if (item.span < f->min_span) {
-                    error(r, ref + " needs a box of " + std::to_string(f->min_span) + " columns, this one has " +
+                const int need = named_width(*r.forms, ref);
+                if (item.span < need) {
+                    error(r, ref + " prints " + std::to_string(need) + " columns; the box has " +
                                  std::to_string(item.span));
                     return;
                 }
@@ -331,6 +382,15 @@ void copy_form_page(Reader& r, const std::vector<std::string>& t) {
     for (const TextDef& td : p->texts) {
         if (td.box || td.row < first || td.row > last) continue;
         std::string bytes = td.bytes;
+        // The screen marks a calculated line with a "C" three columns left
+        // of its field; paper has no use for it.
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] != 'C' || (i > 0 && bytes[i - 1] != ' ') || (i + 1 < bytes.size() && bytes[i + 1] != ' '))
+                continue;
+            const int field_column = td.column + static_cast<int>(i) + 3;
+            for (const LineDefSrc& l : p->lines)
+                if (l.row == td.row && l.column == field_column) bytes[i] = ' ';
+        }
         for (const auto& [from, to] : r.replacements)
             for (std::size_t pos = bytes.find(from); pos != std::string::npos; pos = bytes.find(from, pos + to.size()))
                 bytes.replace(pos, from.size(), to);
@@ -358,15 +418,30 @@ void copy_form_page(Reader& r, const std::vector<std::string>& t) {
         v.line = l.index;
         // Amounts print one column wider than their field; keep the right edge.
         v.column = l.def->column + shift - (v.span > l.def->width && l.def->type != 'Y' ? v.span - l.def->width : 0);
-        // Where the widest amount would touch the caption before it, the
-        // field keeps one column more only.
-        if (v.span == l.def->width + 2)
-            for (const SheetItem& t : r.sheet->items)
-                if (t.kind == SheetItem::text && t.row == v.row && t.column < v.column &&
-                    t.column + t.span > v.column - 1) {
-                    v.span = l.def->width + 1;
-                    v.column = l.def->column + shift - 1;
+        // The widest amount needs its columns and a blank before them: a
+        // caption that comes closer is refused (shorten it with replace).
+        for (const SheetItem& t : r.sheet->items)
+            if (t.kind == SheetItem::text && t.row == v.row && t.column < v.column &&
+                t.column + t.span > v.column - 1) {
+                error(r, "line " + std::to_string(l.index) + (l.def->name.empty() ? "" : " (" + l.def->name + ")") +
+                             " prints " + std::to_string(v.span) + " columns from column " + std::to_string(v.column) +
+                             " on row " + std::to_string(v.row) + ", after a blank; the text \"" +
+                             t.bytes.substr(0, 30) + "\" reaches column " + std::to_string(t.column + t.span - 1) +
+                             " (shorten it with replace)");
+            }
+        // Amounts of a field of 10 or more end one column short of it unless
+        // they run to millions; counts and rates in the same column end
+        // where those amounts do.
+        if (l.def->type != '$' && l.def->type != 'Z' && l.def->type != 'A' && l.def->type != 'B' &&
+            l.def->type != 'Y') {
+            const int end = l.def->column + l.def->width;
+            for (const FormLine& m : r.lines)
+                if (m.page == page && (m.def->type == '$' || m.def->type == 'Z') && m.def->width >= 10 &&
+                    m.def->column + m.def->width == end) {
+                    v.column -= 1;
+                    break;
                 }
+        }
         // "YES" and "NO" take three columns; at the edge they end in column 80.
         if (l.def->type == 'Y') v.column = std::min(v.column, screen_columns - 2);
         add(r, v);
@@ -477,7 +552,7 @@ void directive(Reader& r, const std::vector<std::string>& t) {
         // A named field at an exact place, for fields narrower than their name.
         if (!need_sheet(r, "field")) return;
         int row, column;
-        const NamedField* f = t.size() == 4 ? find_named(t[3]) : nullptr;
+        const char* f = t.size() == 4 ? find_named(t[3]) : nullptr;
         if (t.size() != 4 || !number(t[1], row) || !number(t[2], column)) {
             error(r, "expected: field ROW COLUMN NAME");
             return;
@@ -490,8 +565,8 @@ void directive(Reader& r, const std::vector<std::string>& t) {
         it.kind = SheetItem::named;
         it.row = row;
         it.column = column;
-        it.span = f->min_span;
-        it.name = f->name;
+        it.span = named_width(*r.forms, f);
+        it.name = f;
         add(r, it);
     } else if (d == "mark") {
         if (!need_sheet(r, "mark")) return;
@@ -580,6 +655,7 @@ bool read_print_source(const std::string& path, const std::vector<const Definiti
     Reader r;
     r.path = path;
     r.out = &out;
+    r.forms = &forms;
     std::string line;
     while (std::getline(in, line)) {
         ++r.line_no;

@@ -1,8 +1,9 @@
 // The "pdf:" printer sink: a port whose printer is the virtual printer. A
 // job's bytes are kept until the job ends, then laid out in the language of
-// the printer type the print job named and written as one PDF: a new file in
-// a folder for every job (never over an earlier one), or one named file that
-// each job replaces. The file appears under its name only when it is whole.
+// the printer type the print job named and written as PDF: in a folder, a
+// new file for each return of the job (never over an earlier one), named
+// after the return; or one named file that each job replaces whole. A file
+// appears under its name only when it is whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +83,7 @@ public:
         std::string folder = target_folder(true);
         if (folder.empty() || !is_directory(folder) || ::access(folder.c_str(), W_OK) != 0) return false;
         bytes_.clear();
+        documents_.clear();
         overflow_ = false;
         const printer::JobDetails details = printer::take_job_details();
         model_known_ = details.given;
@@ -99,29 +101,38 @@ public:
         return true;
     }
 
+    void start_document(const std::string& return_name) override {
+        // A return that sent nothing yet only gives the document its name.
+        if (documents_.empty() || documents_.back().start < bytes_.size())
+            documents_.push_back(Part{bytes_.size(), return_name});
+        else
+            documents_.back().name = return_name;
+    }
+
     bool close() override {
         std::string job;
         job.swap(bytes_);
+        std::vector<Part> parts;
+        parts.swap(documents_);
         if (overflow_) return false;
         PrinterModel model = model_known_ ? model_ : guess_model(job);
-        Document document = interpret(job, model);
-        // A job that printed nothing (no form selected) ejects no paper:
-        // there is no file to make and nothing to tell.
-        if (document.pages.empty()) return true;
-        std::string folder = target_folder(false);
-        std::string pdf;
-        std::string error;
-        if (folder.empty() || !render_pdf(document, pdf, &error)) return false;
-        // Written whole beside its name first, and on the disk, before it
-        // takes the name: a full disk or a failing write fails the job and
-        // leaves what was under the name.
-        platform::DurableFile file;
-        const std::string first = folder_mode_ ? folder + "/" + job_name(1) : path_;
-        if (!file.begin(first) || !file.write(pdf.data(), pdf.size()) || !file.sync()) return false;
-        std::string final_name;
-        bool placed = folder_mode_ ? place_new(file, folder, final_name) : place_over(file, final_name);
-        if (!placed) return false;
-        printer::set_job_file(shown_name(final_name));
+        // A folder gets a file for each return of the job; a named file
+        // takes the whole job.
+        if (!folder_mode_ || parts.empty()) parts.assign(1, Part{0, parts.empty() ? return_name_ : parts[0].name});
+        std::vector<std::string> placed;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const std::size_t end = i + 1 < parts.size() ? parts[i + 1].start : job.size();
+            Document document =
+                interpret(reinterpret_cast<const uint8_t*>(job.data()) + parts[i].start, end - parts[i].start, model);
+            // A return that printed nothing (no form selected) ejects no
+            // paper: there is no file to make and nothing to tell.
+            if (document.pages.empty()) continue;
+            std::string final_name;
+            if (!place(document, parts[i].name, final_name)) return false;
+            placed.push_back(final_name);
+        }
+        if (placed.size() == 1) printer::set_job_file(shown_name(placed[0]));
+        if (placed.size() > 1) printer::set_job_file(shown_folder() + " (" + std::to_string(placed.size()) + " files)");
         return true;
     }
 
@@ -131,6 +142,26 @@ public:
     }
 
 private:
+    // One return's part of the job: where its bytes begin, and its name.
+    struct Part {
+        std::size_t start;
+        std::string name;
+    };
+
+    // Written whole beside its name first, and on the disk, before it
+    // takes the name: a full disk or a failing write fails the job and
+    // leaves what was under the name.
+    bool place(const Document& document, const std::string& return_name, std::string& final_name) const {
+        std::string folder = target_folder(false);
+        std::string pdf;
+        std::string error;
+        if (folder.empty() || !render_pdf(document, pdf, &error)) return false;
+        platform::DurableFile file;
+        const std::string first = folder_mode_ ? folder + "/" + job_name(return_name, 1) : path_;
+        if (!file.begin(first) || !file.write(pdf.data(), pdf.size()) || !file.sync()) return false;
+        return folder_mode_ ? place_new(file, folder, return_name, final_name) : place_over(file, final_name);
+    }
+
     std::string target_folder(bool create) const {
         if (dos_folder_) {
             if (create && !dos::directory_exists(default_print_folder)) dos::make_directory(default_print_folder);
@@ -151,19 +182,20 @@ private:
 
     // A new name in the folder: the return, the date and time of the job,
     // and a count when that name is taken.
-    std::string job_name(int n) const {
+    std::string job_name(const std::string& return_name, int n) const {
         platform::DosDate date = platform::get_date();
         platform::DosTime time = platform::get_time();
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", date.year, date.month, date.day, time.hour,
                       time.minute, time.second);
-        return name_part(return_name_) + "-" + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
+        return name_part(return_name) + "-" + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
     }
 
     // A job never replaces another: the file takes the first free name.
-    bool place_new(platform::DurableFile& file, const std::string& folder, std::string& final_name) const {
+    bool place_new(platform::DurableFile& file, const std::string& folder, const std::string& return_name,
+                   std::string& final_name) const {
         for (int n = 1; n <= 999; ++n) {
-            std::string name = job_name(n);
+            std::string name = job_name(return_name, n);
             file.set_destination(folder + "/" + name);
             if (file.commit(true)) {
                 final_name = name;
@@ -180,6 +212,11 @@ private:
         return true;
     }
 
+    std::string shown_folder() const {
+        if (dos_folder_) return default_print_folder;
+        return shorten(path_);
+    }
+
     std::string shown_name(const std::string& final_name) const {
         if (dos_folder_) return std::string(default_print_folder) + "\\" + final_name;
         if (folder_mode_) return shorten(path_ + (path_.back() == '/' ? "" : "/") + final_name);
@@ -194,6 +231,7 @@ private:
     bool model_known_ = false;
     PrinterModel model_ = PrinterModel::epson9;
     std::string return_name_;
+    std::vector<Part> documents_;
 };
 
 }  // namespace

@@ -68,6 +68,19 @@ TEST_F(BatchPrint, EachReturnToASinkOfItsOwnAndTheDamagedOneNamed)
     EXPECT_TRUE(after == expected) << "printing changed a return file";
 }
 
+// Form images are PCL: on the default Epson type laser mode prints nothing
+// and fails each file with the reason.
+TEST_F(BatchPrint, LaserModeOnADotMatrixPrinterFailsTheFile)
+{
+    Result r = run({"print", "--mode", "laser", "--printer", "out/{name}.prn", "SIMPLE.NY1", "RICH.NY1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "SIMPLE.NY1: Laser forms need a LaserJet or DeskJet printer type (print menu, printer setup)\n"
+              "RICH.NY1: Laser forms need a LaserJet or DeskJet printer type (print menu, printer setup)\n");
+    EXPECT_FALSE(exists("out/SIMPLE.prn"));
+    EXPECT_FALSE(exists("out/RICH.prn"));
+}
+
 TEST_F(BatchPrint, APrinterThatIsNotReadyFailsTheFile)
 {
     Result r = run({"print", "--printer", "LPT1=", "SIMPLE.NY1", "RICH.NY1"});

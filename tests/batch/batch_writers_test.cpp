@@ -148,8 +148,11 @@ TEST_F(BatchWriters, RecalcFailedOrKilledAtAnyStepKeepsTheReturn)
     };
     fail_every_step({"recalc", "JOINT.NY1"}, restore, [&](const Result& r) {
         const std::string now = read("JOINT.NY1");
-        if (r.status == 0) EXPECT_EQ(now, recalculated);
-        else EXPECT_TRUE(now == original || now == recalculated);  // only a folder flush failed after
+        if (r.status == 0) {
+            EXPECT_EQ(now, recalculated);
+        } else {
+            EXPECT_TRUE(now == original || now == recalculated);  // only a folder flush failed after
+        }
         EXPECT_TRUE(!exists("JOINT.BKN") || read("JOINT.BKN") == original);
     });
     kill_every_step({"recalc", "JOINT.NY1"}, restore, [&](bool) {
@@ -171,8 +174,11 @@ TEST_F(BatchWriters, RenderFailedOrKilledAtAnyStepKeepsTheOldFile)
         auto good = [&](const std::string& now) { return pdf ? whole_pdf(now) : now.find("Page two") != std::string::npos; };
         fail_every_step(args, restore, [&](const Result& r) {
             const std::string now = read(out);
-            if (r.status == 0) EXPECT_TRUE(good(now));
-            else EXPECT_TRUE(now == "the old file" || good(now));
+            if (r.status == 0) {
+                EXPECT_TRUE(good(now));
+            } else {
+                EXPECT_TRUE(now == "the old file" || good(now));
+            }
         });
         kill_every_step(args, restore, [&](bool) {
             const std::string now = read(out);
@@ -203,8 +209,11 @@ TEST_F(BatchWriters, ExportFailedOrKilledAtAnyStepKeepsTheOldFile)
     auto restore = [&] { write("out/JOINT.json", "the old file"); };
     fail_every_step(args, restore, [&](const Result& r) {
         const std::string now = read("out/JOINT.json");
-        if (r.status == 0) EXPECT_EQ(now, exported);
-        else EXPECT_TRUE(now == "the old file" || now == exported);
+        if (r.status == 0) {
+            EXPECT_EQ(now, exported);
+        } else {
+            EXPECT_TRUE(now == "the old file" || now == exported);
+        }
     });
     kill_every_step(args, restore, [&](bool) {
         const std::string now = read("out/JOINT.json");
@@ -235,8 +244,11 @@ TEST_F(BatchWriters, PdfSinksFailedOrKilledAtAnyStepKeepTheOldFile)
         auto restore = [&] { write("out/SIMPLE.pdf", "the old file"); };
         fail_every_step(args, restore, [&](const Result& r) {
             const std::string now = read("out/SIMPLE.pdf");
-            if (r.status == 0) EXPECT_TRUE(whole_pdf(now));
-            else EXPECT_TRUE(now == "the old file" || whole_pdf(now));
+            if (r.status == 0) {
+                EXPECT_TRUE(whole_pdf(now));
+            } else {
+                EXPECT_TRUE(now == "the old file" || whole_pdf(now));
+            }
         });
         kill_every_step(args, restore, [&](bool) {
             const std::string now = read("out/SIMPLE.pdf");
@@ -259,7 +271,9 @@ TEST_F(BatchWriters, PdfSinksFailedOrKilledAtAnyStepKeepTheOldFile)
                 EXPECT_TRUE(whole_pdf(read("out/jobs/" + name))) << name;
                 ++whole;
             }
-            if (report_ok && status == 0) EXPECT_EQ(whole, 1);
+            if (report_ok && status == 0) {
+                EXPECT_EQ(whole, 1);
+            }
         };
         fail_every_step(args, restore, [&](const Result& r) { check_folder(true, r.status); });
         kill_every_step(args, restore, [&](bool) { check_folder(false, 0); });
@@ -306,7 +320,7 @@ TEST_F(BatchWriters, AFullDiskFailsEveryPdfAndKeepsTheOldOne)
         if (c.kept) {
             EXPECT_EQ(read(c.kept), "the good PDF");
         } else {
-            for (const std::string dir : {folder + "/out/jobs", drive_c + "/PRINTS"}) {
+            for (const std::string& dir : {folder + "/out/jobs", drive_c + "/PRINTS"}) {
                 if (!fs::exists(dir)) continue;
                 for (const auto& entry : fs::directory_iterator(dir))
                     ADD_FAILURE() << "left behind: " << entry.path();

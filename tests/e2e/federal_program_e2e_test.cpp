@@ -86,3 +86,24 @@ TEST(FederalProgramE2E, MissingOrNotExecutableShowsMessage17)
         EXPECT_TRUE(run.screens[1].contains("MAIN MENU")) << run.screens[1].all();
     }
 }
+
+// The federal program starts in the host folder of the program's current DOS
+// directory, as a DOS program started in overlay mode inherits it: a file it
+// opens by a relative name is found there.
+TEST(FederalProgramE2E, TheFederalProgramStartsInTheCurrentDosDirectory)
+{
+    Session session;
+    std::filesystem::create_directories(session.drive_c() + "/NYTAX");
+    std::filesystem::create_directories(session.drive_c() + "/TABUL91");
+    session.write_file("NYTAX/FEDDATA.TXT", "federal data\n");
+    const std::string script = session.drive_c() + "/TABUL91/FED91.EXE";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\npwd -P > \"$(dirname \"$0\")/WHERE.TXT\"\ncat FEDDATA.TXT >> \"$(dirname \"$0\")/WHERE.TXT\"\n";
+    }
+    make_executable(script);
+    RunResult run = session.run("6C:\\TABUL91<Enter>", {"--dir", "C:\\NYTAX"});
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+    const std::string folder = std::filesystem::canonical(session.drive_c() + "/NYTAX").string();
+    EXPECT_EQ(session.read_file("TABUL91/WHERE.TXT"), folder + "\nfederal data\n");
+}

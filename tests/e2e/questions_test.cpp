@@ -40,7 +40,7 @@ TEST(QuestionsE2E, EnterAnswersNoWhereYesLosesSomething)
         {"quit without saving", "11JOHN<Esc><dump><Enter><dump><Esc>Y<Esc>",
          "OK to quit without saving tax return?", "Resident Income Tax Return"},
         {"delete returns", "52<Enter><dump><Enter><dump><Esc><Esc>",
-         "Are you sure you want to delete 1 tax return?", "RETURN FILE MANAGER"},
+         "Are you sure you want to delete MYRET.NY1?", "RETURN FILE MANAGER"},
         {"restore over a return", "53<Enter><dump><Enter><dump><Esc><Esc>",
          "Replace 1 tax return by its backup?", "RETURN FILE MANAGER"},
     };

@@ -40,15 +40,15 @@ TEST(TypedAmountsE2E, SupportingFormTakesTheAmountIntoItsInput)
         // The description typed beside the amount becomes the statement's title.
         {"statement title", "11<Alt-3><End><Up><Up><Up>LOTTERY<Tab>5000<S-Tab><Tab><F6><dump><F10><dump><Esc>Y<Esc>",
          "Title of statement", "LOTTERY", "16  Other income", "*      5000.00"},
-        // Form 13 on the nonresident wages: both columns, into lines a and p.
+        // Form 13 on the nonresident wages: both columns, into lines a and o.
         {"wage allocation federal column", "1N<Alt-3>40000<Tab>35000<Home><F6><dump><F10><dump><Esc>Y<Esc>",
          "a Federal wages", "a       40000.00", "Wages", "*     40000.00          35000.00"},
         {"wage allocation New York column", "1N<Alt-3>40000<Tab>35000<Home><F6><dump><F10><dump><Esc>Y<Esc>",
-         "p Other wages", "p       35000.00", "Wages", "*     40000.00          35000.00"},
+         "o Other wages", "o       35000.00", "Wages", "*     40000.00          35000.00"},
         // The same form added from the list of all forms.
         {"wage allocation from the list",
          "1N<Alt-3>40000<Tab>35000<Tab><F8><Down><Down><Down><Down><Down><Enter><dump><F10><Esc><dump><Esc>Y<Esc>",
-         "p Other wages", "p       35000.00", "Wages", "*     40000.00          35000.00"},
+         "o Other wages", "o       35000.00", "Wages", "*     40000.00          35000.00"},
     };
     for (const Case& c : cases) {
         e2e::Session session;

@@ -202,6 +202,107 @@ TEST_F(LineInput, WholeDollarsRoundTheTypedAmount)
     EXPECT_EQ(value32(), 9900);
 }
 
+// A value past what the line takes (its field, and the 32-bit range of its
+// value, 16 bits for "I") is refused as typed: the line keeps what it held,
+// the message names the largest value, and the cursor stays; a Tab after
+// that leaves the line unchanged.
+TEST_F(LineInput, RefusesAValuePastTheLinesLargest)
+{
+    struct Case {
+        char letter;
+        int width;
+        const char* typed;
+        char whole_dollars;
+        const char* message;  // empty: taken (the end-to-end tests see the text)
+        int32_t stored;       // when taken
+    };
+    const Case cases[] = {
+        {'$', 11, "30000000", 'N', "Largest amount for this line: 21,474,836.47", 0},
+        {'$', 11, "21474836.48", 'N', "Largest amount for this line: 21,474,836.47", 0},
+        {'$', 11, "9999999999", 'N', "Largest amount for this line: 21,474,836.47", 0},
+        {'$', 11, "21474836.50", 'Y', "Largest amount for this line: 21,474,836.47", 0},
+        {'$', 11, "21474836.47", 'N', "", 2147483647},
+        {'$', 11, "-2147483.64", 'N', "", -214748364},
+        {'$', 8, "99999999", 'N', "Largest amount for this line: 99,999.99", 0},
+        {'X', 10, "21474837", 'N', "Largest amount for this line: 21,474,836", 0},
+        {'X', 10, "21474836", 'N', "", 2147483600},
+        {'N', 10, "2147483648", 'N', "Largest number for this line: 2,147,483,647", 0},
+        {'N', 10, "2147483647", 'N', "", 2147483647},
+        {'%', 6, "999999", 'N', "Largest percentage for this line: 999.99", 0},
+        {'%', 11, "30000000", 'N', "Largest percentage for this line: 21,474,836.47", 0},
+        {'I', 5, "40000", 'N', "Largest number for this line: 32,767", 0},
+        {'I', 5, "32767", 'N', "", 32767},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + std::to_string(c.width) + " \"" + c.typed + "\"");
+        settings.whole_dollars = c.whole_dollars;
+        std::memset(value, 0, sizeof value);
+        const int32_t old = c.letter == 'I' ? 7 : c.letter == 'X' ? 700 : 1234;
+        if (c.letter == 'I') {
+            const int16_t small = static_cast<int16_t>(old);
+            std::memcpy(value, &small, sizeof small);
+        } else {
+            std::memcpy(value, &old, sizeof old);
+        }
+        one_line(c.letter, c.width, value);
+        const std::string before = field(c.width);
+        clear_message_line();
+        backend->bells = 0;
+        shell.return_saved = 1;
+        const bool refused = c.message[0] != 0;
+        EXPECT_EQ(type(keys_of(c.typed, refused ? std::vector<int>{key::tab, key::tab} : std::vector<int>{key::tab})),
+                  key::tab);
+        const int32_t stored = c.letter == 'I' ? value16() : value32();
+        if (refused) {
+            EXPECT_EQ(stored, old);
+            EXPECT_EQ(field(c.width), before);
+            EXPECT_EQ(backend->bells, 1);
+            EXPECT_EQ(shell.return_saved, 1) << "nothing changed";
+        } else {
+            EXPECT_EQ(stored, c.stored);
+            EXPECT_EQ(backend->bells, 0);
+        }
+    }
+}
+
+// A value handed to a line from elsewhere (the calculator's transfer) is
+// held to the same limits: what the field shows, what the value holds, and
+// for a loss one place less for its sign.
+TEST_F(LineInput, ALineTakesOnlyWhatItsFieldShowsAndItsValueHolds)
+{
+    struct Case {
+        char letter;
+        int width;
+        int64_t value;
+        const char* message;  // empty: taken
+    };
+    const Case cases[] = {
+        {'$', 8, 9999999, ""},
+        {'$', 8, 10000000, "Largest amount for this line: 99,999.99"},
+        {'$', 8, -999999, ""},
+        {'$', 8, -1000000, "Smallest amount for this line: -9,999.99"},
+        {'$', 11, 2147483647, ""},
+        {'$', 11, 2147483648, "Largest amount for this line: 21,474,836.47"},
+        {'X', 11, 2147483600, ""},
+        {'X', 11, 2147483700, "Largest amount for this line: 21,474,836"},
+        {'N', 6, 999999, ""},
+        {'N', 6, 1000000, "Largest number for this line: 999,999"},
+        {'A', 4, 99999999, ""},  // texts are not numbers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + std::to_string(c.width) + " " + std::to_string(c.value));
+        one_line(c.letter, c.width, value);
+        clear_message_line();
+        backend->bells = 0;
+        const bool taken = c.message[0] == 0;
+        EXPECT_EQ(line_takes_value(forms.line_defs[0], c.value), taken);
+        EXPECT_EQ(backend->bells, taken ? 0 : 1);
+        if (!taken) {
+            EXPECT_EQ(row_text(24, 3, 2 + static_cast<int>(std::strlen(c.message))), c.message);
+        }
+    }
+}
+
 TEST_F(LineInput, AutoAdvanceLeavesOnTheLastPlace)
 {
     settings.auto_advance = 'Y';

@@ -254,16 +254,17 @@ TEST_F(ScreenInput, LinesAreHeldToTheVariablesBoundToThem)
         std::size_t size;
         int bound;
         int width_after;
+        bool too_big;  // eleven 7s are more than the amount line takes
     };
     const Case cases[] = {
-        {"wider text line", 'A', 60, 'A', 6, 1, 5},
-        {"text line that fits", 'A', 4, 'A', 6, 1, 4},
-        {"money line on a text", '$', 11, 'A', 6, 0, 11},
-        {"text line on an amount", 'A', 11, '$', 4, 0, 11},
-        {"amount line on a character", 'N', 6, 'B', 1, 0, 6},
-        {"amount line on an amount", 'Z', 11, '$', 4, 1, 11},
-        {"yes/no line on a character", 'Y', 1, 'B', 1, 1, 1},
-        {"number line on a short variable", 'I', 4, 'I', 1, 0, 4},
+        {"wider text line", 'A', 60, 'A', 6, 1, 5, false},
+        {"text line that fits", 'A', 4, 'A', 6, 1, 4, false},
+        {"money line on a text", '$', 11, 'A', 6, 0, 11, true},
+        {"text line on an amount", 'A', 11, '$', 4, 0, 11, false},
+        {"amount line on a character", 'N', 6, 'B', 1, 0, 6, false},
+        {"amount line on an amount", 'Z', 11, '$', 4, 1, 11, true},
+        {"yes/no line on a character", 'Y', 1, 'B', 1, 1, 1, false},
+        {"number line on a short variable", 'I', 4, 'I', 1, 0, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,6 +278,11 @@ TEST_F(ScreenInput, LinesAreHeldToTheVariablesBoundToThem)
         shell.end_of_screen_key = key::enter;
         std::vector<int> typed(40, '7');
         typed.push_back(key::enter);
+        if (c.too_big) {
+            // Refused: the line is cleared and left empty.
+            typed.push_back(key::ctrl_end);
+            typed.push_back(key::enter);
+        }
         for (int k : typed) queue_keys(*backend, {k});
         draw_page(0, 1, 1);
         screen_input(0, 1);

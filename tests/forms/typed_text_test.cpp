@@ -49,7 +49,7 @@ TEST_F(TypedText, StoresWhatTheKeyboardStores)
     };
     const Case cases[] = {
         {'$', 10, "123", 'N'},       {'$', 10, "12.345", 'N'},   {'$', 10, "-30000.5", 'N'},
-        {'$', 10, "99.50", 'Y'},     {'$', 10, "99.49", 'Y'},    {'$', 4, "1234", 'N'},
+        {'$', 10, "99.50", 'Y'},     {'$', 10, "99.49", 'Y'},
         {'Z', 10, "0.", 'N'},        {'X', 8, "7.99", 'N'},      {'X', 8, "1234.", 'N'},
         {'%', 6, "6.5", 'N'},        {'@', 6, "100", 'N'},       {'N', 6, "42", 'N'},
         {'I', 3, "12", 'N'},         {'A', 12, "John Smith", 'N'}, {'A', 12, " lead", 'N'},
@@ -79,6 +79,9 @@ TEST_F(TypedText, RefusesWhatTheKeyboardWouldNotTake)
         {'Y', 1, "X", type_bad_character},    {'I', 3, "1,2", type_bad_character},
         {'A', 12, "tab\there", type_bad_character},
         {'A', 4, "toolong", type_too_long},   {'B', 1, "XY", type_too_long},
+        // Past what the line takes: refused with the message of the keyboard.
+        {'$', 11, "30000000", type_refused},  {'$', 4, "1234", type_refused},
+        {'N', 10, "3000000000", type_refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.letter) + " \"" + c.text + "\"");
@@ -86,6 +89,9 @@ TEST_F(TypedText, RefusesWhatTheKeyboardWouldNotTake)
         load_fixture_lines(0, {{1, 5, 20, c.letter, c.width, false, nullptr, value}}, 1);
         EXPECT_EQ(type_line_text(0, c.text), c.result);
         EXPECT_STREQ(reinterpret_cast<char*>(value), "KEPT") << "a refused value changes nothing";
+        if (c.result == type_refused) {
+            EXPECT_EQ(row_text(24, 3, 10), "Largest ");
+        }
     }
     // A line with a form attached takes no typing, with the editor's message.
     alignas(4) unsigned char value[64] = {};

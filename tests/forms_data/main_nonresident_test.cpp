@@ -84,7 +84,7 @@ const Expected form13_lines[] = {
     {3, 'I', 3, 0, nullptr},  {4, 'I', 3, 0, nullptr},  {5, 'I', 3, 0, nullptr},
     {6, 'I', 3, 0, nullptr},  {7, 'I', 3, 0, nullptr},  {8, 'I', 3, 0, nullptr},
     {9, 'I', 3, 0, nullptr},  {10, 'I', 3, 0, nullptr}, {11, 'I', 3, 0, nullptr},
-    {12, '%', 6, 0, nullptr}, {13, '$', 11, 0, nullptr}, {14, '$', 11, 7, "p"},
+    {12, '%', 6, 0, nullptr}, {13, '$', 11, 0, nullptr}, {14, '$', 11, 7, "o"},
     {15, '$', 11, 0, nullptr}, {16, 'I', 3, 0, nullptr},
 };
 

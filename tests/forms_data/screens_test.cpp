@@ -86,6 +86,7 @@ const std::vector<ScreenPage> pages = {
     {"NYSCRN1.S91", 19, "", ""},
     {"NYSCRN1.S91", 20, "", ""},
     {"NYSCRN1.S91", 21, "", ""},
+    {"NYSCRN1.S91", 22, "", ""},  // the form editor's keys beyond its function keys
     {"NYSCRN1.S91", 23, "", ""},
     {"NYSCRN1.S91", 24, "", ""},
     {"NYSCRN2.S91", 0, "", ""},
@@ -131,6 +132,7 @@ const std::vector<PageArea> areas = {
     {"NYSCRN1.S91", 7, {8, 27, 20, 51}},   // the calculator clears exactly this
     {"NYSCRN1.S91", 14, {3, 1, 22, 80}},   // the file manager saves rows 3 to 22
     {"NYSCRN1.S91", 16, {3, 1, 22, 80}},   // the editor's menu saves rows 3 to 22
+    {"NYSCRN1.S91", 22, {13, 1, 22, 80}},  // the editor's help clears this below the key sentences
     {"NYSCRN2.S91", 2, {3, 12, 22, 78}},   // the print menu restores this after its screens
     {"NYSCRN2.S91", 3, {3, 12, 22, 78}},
     {"NYSCRN2.S91", 4, {3, 12, 22, 78}},

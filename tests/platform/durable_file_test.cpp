@@ -165,7 +165,9 @@ TEST_F(DurableFile, KilledAtAnyCallLeavesTheOldFileOrTheNew) {
         [&](int, bool killed) {
             const std::string now = host_content("OUT.TXT");
             EXPECT_TRUE(now == "old" || now == big);
-            if (!killed) EXPECT_EQ(now, big);
+            if (!killed) {
+                EXPECT_EQ(now, big);
+            }
         });
     EXPECT_GE(kills, 4);
 }

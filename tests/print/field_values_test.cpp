@@ -127,7 +127,7 @@ TEST_F(FieldValues, NamesOfTheTaxpayers) {
         {"S", "", "L, F & S", "F & S L", "L, S"},
         {"S", "M", "L, F & M , S", "F L & S M", "M, S"},
         {"S", "L", "L, F & S", "F & S L", "L, S"},
-        {"", "", "L, F", "F L", "L, "},
+        {"", "", "L, F", "F L", "L"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
@@ -218,6 +218,15 @@ TEST_F(FieldValues, PreparerFields) {
     EXPECT_EQ(field("P1"), "");
     EXPECT_EQ(field("P3"), "PAID PREPARER B");
     EXPECT_EQ(field("P5"), "TROY, NY  12180     ");
+    // Empty fields print blank, their joining commas included.
+    main_text(lines::f01::first_name, "");
+    main_text(lines::f01::last_name, "");
+    main_text(lines::f01::spouse_first_name, "");
+    for (const char* name : {"NAME", "YNAME", "SNAME", "CITY"}) EXPECT_EQ(field(name), "") << name;
+    std::strcpy(settings.p_text_20, "                    ");
+    std::strcpy(settings.p_text_2, "  ");
+    std::strcpy(settings.p_text_10, "          ");
+    EXPECT_EQ(field("P5"), "");
 }
 
 TEST_F(FieldValues, RatiosAndSums) {

@@ -152,6 +152,7 @@ TEST_F(Jobs, AMissingPrintFileStopsTheJobAfterWhatPrinted) {
     // In laser mode the laser forms are missing.
     std::filesystem::remove(std::filesystem::path(drive_c) / "IT201.P91");
     settings.main_form_mode = '3';
+    settings.printer_type = '5';
     EXPECT_EQ(print_return(), 27);
     close_print_output();
     EXPECT_EQ(row(24, 3, 34), "Laser Forms Software not installed");
@@ -160,6 +161,85 @@ TEST_F(Jobs, AMissingPrintFileStopsTheJobAfterWhatPrinted) {
     EXPECT_EQ(print_return(), 27);
     close_print_output();
     EXPECT_EQ(row(13, 26, 26), "Error with    DOTIT201.P91");
+}
+
+TEST_F(Jobs, LaserModeOnADotMatrixPrinterDoesNotStart) {
+    auto message = [] {
+        std::string text;
+        for (int c = 2; c < 53; ++c) text += static_cast<char>(platform::page().cells[23][c].ch);
+        return text;
+    };
+    for (char type : {'1', '2', '3', '4', '5', '6'}) {
+        for (char main_mode : {'1', '3'}) {
+            SCOPED_TRACE(std::string("type ") + type + " main mode " + main_mode);
+            settings.printer_type = type;
+            settings.main_form_mode = main_mode;
+            settings.other_form_mode = main_mode == '1' ? '3' : '1';
+            printed.clear();
+            clear_message_line();
+            const bool hp = type == '5' || type == '6';
+            EXPECT_EQ(print_return(), hp ? 1 : 27);
+            close_print_output();
+            EXPECT_EQ(printed.empty(), !hp) << "the port was opened";
+            EXPECT_EQ(message() == "Laser forms need a LaserJet or DeskJet printer type", !hp) << message();
+        }
+    }
+    // Data for a forms program is never laser: it prints whatever the type.
+    settings.printer_type = '1';
+    settings.main_form_mode = '3';
+    settings.forms_data_file = 'Y';
+    EXPECT_EQ(print_return(), 1);
+    close_print_output();
+}
+
+// A printer that becomes ready after so many looks at its port.
+class LatePrinter final : public platform::printer::Sink {
+public:
+    explicit LatePrinter(int not_ready_looks) : left_(not_ready_looks) {}
+    int looks = 0;
+    bool ready() override {
+        ++looks;
+        return left_-- <= 0;
+    }
+    bool open() override { return true; }
+    bool write(const uint8_t*, std::size_t) override { return true; }
+    bool close() override { return true; }
+    std::string describe() const override { return "late"; }
+
+private:
+    int left_;
+};
+
+TEST_F(Jobs, PrinterNotReadyLooksAgainUntilEscOrReady) {
+    struct Case {
+        int not_ready_looks;
+        const char* keys;
+        int result;
+        int looks;
+    };
+    const Case table[] = {
+        {0, "", 1, 1},         // ready: no message, no key
+        {1, "x", 1, 2},        // a key, then ready: the job goes on
+        {3, "ab<Space>", 1, 4},
+        {2, "x<Esc>", 0, 2},   // Esc cancels, however often it was tried
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.keys);
+        auto sink = std::make_unique<LatePrinter>(c.not_ready_looks);
+        LatePrinter* printer = sink.get();
+        platform::printer::map_port(0, std::move(sink));
+        std::string dumps, error;
+        platform::set_backend(platform::make_script_backend(c.keys, &dumps, &error));
+        int result = -1;
+        try {
+            result = check_printer_ready();
+        } catch (const platform::KeysExhausted&) {
+            ADD_FAILURE() << "the keys ran out";
+        }
+        platform::set_backend(nullptr);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(printer->looks, c.looks);
+    }
 }
 
 TEST_F(Jobs, ModesPickTheSectionByTheFormsClass) {

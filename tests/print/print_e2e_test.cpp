@@ -4,7 +4,9 @@
 // The print file here is a small hand-written one in the program's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "tests/e2e/harness.h"
@@ -84,6 +86,56 @@ TEST_F(PrintE2E, ABatchPrintsAroundADamagedReturn) {
     ASSERT_NE(a, std::string::npos);
     ASSERT_NE(c, std::string::npos);
     EXPECT_LT(a, c);  // one job, in list order
+}
+
+// A batch is one job for the port, but the virtual printer's folder gets a
+// PDF for each return, named after it; a file keeps the whole batch, and
+// its bytes are the returns' bytes one after another.
+TEST_F(PrintE2E, ABatchMakesAPdfForEachReturn) {
+    save_return("AAA", "A");
+    save_return("BBB", "B");
+    save_return("CCC", "C");
+    const e2e::RunResult r = session.run("2+++<Enter>3<dump><Esc>", {"--printer", "LPT1=pdf:"});
+    ASSERT_EQ(r.status, 0) << r.stderr_text;
+    std::vector<std::string> pdfs;
+    for (const auto& entry : std::filesystem::directory_iterator(session.drive_c() + "/PRINTS"))
+        pdfs.push_back(entry.path().filename().string());
+    std::sort(pdfs.begin(), pdfs.end());
+    ASSERT_EQ(pdfs.size(), 3u);
+    EXPECT_EQ(pdfs[0].substr(0, 2), "A-");
+    EXPECT_EQ(pdfs[1].substr(0, 2), "B-");
+    EXPECT_EQ(pdfs[2].substr(0, 2), "C-");
+    EXPECT_EQ(r.screens[0].text(24, 3, 32), "Printed to C:\\PRINTS (3 files)") << r.screens[0].all();
+
+    std::string alone;
+    for (const char* name : {"A", "B", "C"}) {
+        const e2e::RunResult one = session.run(std::string("2") + name + "<Enter>3<Esc>", {"--printer", sink()});
+        ASSERT_EQ(one.status, 0) << one.stderr_text;
+        alone += session.read_file("OUT.PRN");
+    }
+    const e2e::RunResult all = session.run("2+++<Enter>3<Esc>", {"--printer", sink()});
+    ASSERT_EQ(all.status, 0) << all.stderr_text;
+    EXPECT_EQ(session.read_file("OUT.PRN"), alone);
+}
+
+// Laser mode chosen with the default Epson type: nothing is printed, and
+// the message line says why.
+TEST_F(PrintE2E, LaserModeOnADotMatrixPrinterPrintsNothing) {
+    save_return("AAA", "A");
+    save_return("BBB", "B");
+    const e2e::RunResult r = session.run("2++<Enter>23<Esc>3<dump><Esc>", {"--printer", "LPT1=pdf:"});
+    ASSERT_EQ(r.status, 0) << r.stderr_text;
+    EXPECT_EQ(r.screens[0].text(24, 3, 53), "Laser forms need a LaserJet or DeskJet printer type")
+        << r.screens[0].all();
+    EXPECT_FALSE(std::filesystem::exists(session.drive_c() + "/PRINTS") &&
+                 !std::filesystem::is_empty(session.drive_c() + "/PRINTS"));
+    // Said before the printer is looked at: the setup is what to mend.
+    for (const char* keys : {"2++<Enter>23<Esc>3<dump><Esc>", "11ANN<Tab><F7>23<Esc>3<dump><Esc>Y<Esc><Esc>"}) {
+        const e2e::RunResult off = session.run(keys, {"--printer", "LPT1="});
+        ASSERT_EQ(off.status, 0) << off.stderr_text;
+        EXPECT_EQ(off.screens[0].text(24, 3, 53), "Laser forms need a LaserJet or DeskJet printer type")
+            << keys << "\n" << off.screens[0].all();
+    }
 }
 
 TEST_F(PrintE2E, EscDuringAFormStopsTheJobAndTheBatch) {

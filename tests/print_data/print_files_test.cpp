@@ -398,7 +398,7 @@ ImageContents image_contents(const std::string& bytes) {
         if (seq.rfind("&a", 0) == 0 && seq.back() == 'R') row = std::stoi(seq.substr(2));
         if (seq.rfind("&a", 0) == 0 && seq.back() == 'C') column = std::stoi(seq.substr(2));
         // A box starts with the move from the baseline up to its top edge.
-        if (seq == "*p-36Y") box_next = true;
+        if (seq.rfind("*p-", 0) == 0 && seq.back() == 'Y') box_next = true;
         if (box_next && seq.rfind("*c", 0) == 0) {
             c.boxes.insert({row, column});
             box_next = false;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/platform/temp_drive.h"
@@ -111,6 +113,33 @@ TEST_F(PdfSink, AJobThatPrintsNothingMakesNoFile) {
     ASSERT_TRUE(job("\x1b@\x1b" "E"));  // codes, but no sheet
     EXPECT_EQ(vprinter::take_job_file(), "");
     EXPECT_TRUE(!fs::exists(root / "PRINTS") || fs::is_empty(root / "PRINTS"));
+}
+
+// A job of several returns: where each begins is told to the port; a
+// folder gets a file for each return that ejected a sheet, named after it,
+// and a named file the whole job.
+TEST_F(PdfSink, AFileForEachReturnOfAJob) {
+    auto batch = [&](const std::vector<std::pair<std::string, std::string>>& returns) {
+        vprinter::set_job_details('1', returns.front().first);
+        if (!printer::open_job(0)) return false;
+        for (const auto& [name, bytes] : returns) {
+            printer::start_document(0, name);
+            if (!printer::write_job(0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return false;
+        }
+        return printer::close_job(0);
+    };
+    map("pdf:");
+    ASSERT_TRUE(batch({{"AAA", "\x1b@First\r\n\x0c"}, {"BBB", "\x1b@"}, {"CCC", "\x1b@Third\x0cmore\x0c"}}));
+    EXPECT_EQ(names(root / "PRINTS"),
+              (std::set<std::string>{"AAA-19920415-093005.pdf", "CCC-19920415-093005.pdf"}));
+    EXPECT_EQ(vprinter::take_job_file(), "C:\\PRINTS (2 files)");
+    EXPECT_NE(slurp(root / "PRINTS" / "CCC-19920415-093005.pdf").find("/Count 2"), std::string::npos);
+
+    fs::path file = root / "batch.pdf";
+    map("pdf:" + file.string());
+    ASSERT_TRUE(batch({{"AAA", "First\x0c"}, {"CCC", "Third\x0c"}}));
+    EXPECT_NE(slurp(file).find("/Count 2"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "PRINTS" / "AAA-19920415-093005-2.pdf"));
 }
 
 TEST_F(PdfSink, DefaultFolderNeedsDriveC) {
