@@ -329,9 +329,11 @@ private:
 
 }  // namespace
 
+// A named pipe is written as a device is: a reader at its other end takes
+// each job as it comes, and there is no file to replace.
 bool is_character_device(const std::string& path) {
     struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
 }
 
 std::unique_ptr<Sink> make_file_sink(const std::string& path, std::string& error) {
