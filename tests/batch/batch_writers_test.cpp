@@ -162,6 +162,36 @@ TEST_F(BatchWriters, RecalcFailedOrKilledAtAnyStepKeepsTheReturn)
     });
 }
 
+// import saves a return as recalc does: the same holds.
+TEST_F(BatchWriters, ImportFailedOrKilledAtAnyStepKeepsTheReturn)
+{
+    ASSERT_EQ(run_with_fault({"export", "JOINT.NY1", "-o", "out/JOINT.json"}, nullptr).status, 0);
+    const std::string original = read("SIMPLE.NY1");
+    const std::vector<std::string> args = {"import", "out/JOINT.json", "-o", "IMPORTED.NY1"};
+    auto restore = [&] {
+        write("IMPORTED.NY1", original);
+        fs::remove(folder + "/IMPORTED.BKN");
+    };
+    restore();
+    ASSERT_EQ(run_with_fault(args, nullptr).status, 0);
+    const std::string imported = read("IMPORTED.NY1");
+    ASSERT_NE(imported, original);
+    fail_every_step(args, restore, [&](const Result& r) {
+        const std::string now = read("IMPORTED.NY1");
+        if (r.status == 0) {
+            EXPECT_EQ(now, imported);
+        } else {
+            EXPECT_TRUE(now == original || now == imported);
+        }
+        EXPECT_TRUE(!exists("IMPORTED.BKN") || read("IMPORTED.BKN") == original);
+    });
+    kill_every_step(args, restore, [&](bool) {
+        const std::string now = read("IMPORTED.NY1");
+        EXPECT_TRUE(now == original || now == imported);
+        EXPECT_TRUE(!exists("IMPORTED.BKN") || read("IMPORTED.BKN") == original);
+    });
+}
+
 // ------------------------------------------------------------ render -o
 
 TEST_F(BatchWriters, RenderFailedOrKilledAtAnyStepKeepsTheOldFile)
