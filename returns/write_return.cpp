@@ -24,7 +24,7 @@ constexpr int path_size = 80;
 constexpr int copy_chunk = 4096;
 constexpr int replace_page = 5;
 
-// A flush, close or rename that failed: a drive fault when the drive said
+// A flush or close that failed: a drive fault when the drive said
 // so, else the data did not all reach the disk.
 int flush_failure_message()
 {
