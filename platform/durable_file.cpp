@@ -49,6 +49,42 @@ int create_exclusive(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+// A lock of the open file itself (not of the process), so that it lasts
+// while its descriptor is open whatever else is closed, and goes with the
+// process however that ends.
+bool lock_exclusively(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The claim on a temporary being written: a second descriptor on it that
+// holds the lock until the file has its name or is given up.
+int claim(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && !lock_exclusively(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A plain file under a temporary name that no program holds: what a run
+// that was killed left. Removed; false when it is in use or not such a file.
+bool remove_leftover(const std::string& path) {
+    struct stat held {};
+    if (::lstat(path.c_str(), &held) != 0) return true;  // nothing there
+    if (!S_ISREG(held.st_mode) || held.st_nlink != 1) return false;
+    const int fd = claim(path);
+    if (fd < 0) return false;  // another program is writing it
+    struct stat opened {};
+    const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == held.st_dev && opened.st_ino == held.st_ino;
+    if (same) ::unlink(path.c_str());
+    ::close(fd);
+    return same;
+}
+
 }  // namespace
 
 DurableFile::~DurableFile() { abandon(); }
@@ -77,15 +113,13 @@ bool DurableFile::begin(const std::string& destination, const std::vector<std::s
     for (int i = 0; i < tries; ++i) {
         const std::string name = temporary_names.empty() ? hidden_name(leaf_of(destination)) : temporary_names[i];
         const std::string path = prefix + name;
-        struct stat held {};
-        if (!temporary_names.empty() && ::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
-            held.st_nlink == 1)
-            ::unlink(path.c_str());  // a temporary an earlier run could not finish
+        if (!temporary_names.empty() && !remove_leftover(path)) continue;
         const int fd = create_exclusive(path);
         if (fd >= 0) {
             fd_ = fd;
             temporary_ = path;
             created_ = true;
+            claim_fd_ = claim(path);
             // A file that replaces another keeps its permissions.
             struct stat old {};
             if (::stat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode))
@@ -158,6 +192,7 @@ bool DurableFile::commit(bool keep_existing) {
     }
     placed_ = true;
     created_ = false;
+    release_claim();
     if (dos::fault_hits(dos::FaultOp::flush_directory)) return fail(errno, true);
     const int folder = ::open(folder_of(destination_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return fail(errno, false);
@@ -176,6 +211,12 @@ void DurableFile::abandon() {
         ::unlink(temporary_.c_str());
         created_ = false;
     }
+    release_claim();
+}
+
+void DurableFile::release_claim() {
+    if (claim_fd_ >= 0) ::close(claim_fd_);
+    claim_fd_ = -1;
 }
 
 bool write_file_durably(const std::string& destination, const std::string& bytes, std::string& error) {

@@ -331,8 +331,10 @@ public:
     // of temporary_names (plain names in that folder) that nothing holds,
     // or without them a hidden name nobody can predict. A name held by
     // anything else (a link, even one that leads nowhere, a folder) is
-    // passed over; a plain file under one of temporary_names is what an
-    // earlier run left there and is removed to make way.
+    // passed over, and so is the temporary another program is writing (it
+    // holds a lock on it till it is done); a plain file under one of
+    // temporary_names that nobody holds is what an earlier run left there
+    // and is removed to make way.
     bool begin(const std::string& destination, const std::vector<std::string>& temporary_names = {});
     // Every byte, or false (a full disk is ENOSPC in error_number()).
     bool write(const void* bytes, std::size_t count);
@@ -365,10 +367,12 @@ public:
 
 private:
     bool fail(int error, bool writing);
+    void release_claim();
 
     std::string destination_;
     std::string temporary_;
     int fd_ = -1;
+    int claim_fd_ = -1;  // holds the lock that says the temporary is in use
     bool created_ = false;
     bool placed_ = false;
     bool dos_errors_ = false;

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -117,6 +119,34 @@ TEST_F(DurableFile, ALeftoverTemporaryIsUsedAgain) {
     EXPECT_EQ(file.temporary(), "C:\\SMITH.$$$");
     file.abandon();
     EXPECT_EQ(host_names(), std::vector<std::string>{});
+}
+
+// The temporary another program is writing is not a leftover: it is
+// passed over while that program lives, and used again once it is gone.
+TEST_F(DurableFile, ATemporaryInUseIsPassedOver) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t writer = ::fork();
+    if (writer == 0) {
+        platform::dos::DurableFile file;
+        char byte = file.begin("C:\\SMITH.NY1") && file.write("half", 4) ? 1 : 0;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+    {
+        platform::dos::DurableFile file;
+        ASSERT_TRUE(file.begin("C:\\SMITH.NY1"));
+        EXPECT_EQ(file.temporary(), "C:\\SMITH.$$1");
+        EXPECT_EQ(host_content("SMITH.$$$"), "half");
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    platform::dos::DurableFile file;
+    ASSERT_TRUE(file.begin("C:\\SMITH.NY1"));
+    EXPECT_EQ(file.temporary(), "C:\\SMITH.$$$");
 }
 
 TEST_F(DurableFile, KeepExistingNeverReplaces) {
