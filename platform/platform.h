@@ -317,6 +317,7 @@ void clear_fault_plan();
 //
 // The stages are separate calls (begin, write, sync, commit) so that a
 // caller writing several files can order the syncs as it needs.
+
 // A file on its way to a host path. Every system call it makes is a call
 // of the DOS fault plan (create, write, flush, close, rename,
 // flush_directory), so tests can fail or kill it at any step.
@@ -338,7 +339,8 @@ public:
     bool begin(const std::string& destination, const std::vector<std::string>& temporary_names = {});
     // Every byte, or false (a full disk is ENOSPC in error_number()).
     bool write(const void* bytes, std::size_t count);
-    // Stage 2: what was written reaches the disk; the descriptor is closed.
+    // Stage 2: what was written reaches the disk; the writing descriptor is
+    // closed (the temporary stays claimed until the commit).
     bool sync();
     // Stage 3: the temporary takes the destination's name in one step (a
     // link at the destination is replaced, never followed; a folder or
