@@ -3,10 +3,12 @@
 // screens use. main reaches them through batch_command.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "forms/forms.h"
 #include "platform/platform.h"
 
 // re91 check|recalc|show|export|import|print: the exit status, or -1 when
@@ -125,5 +127,21 @@ std::string utf8_from_cp437(const std::string& text);
 bool cp437_from_utf8(const std::string& text, std::string& out);
 // A form's short name, trimmed.
 std::string form_name(int form);
+
+// The printed line number of a line, where its code is one, and "line 23
+// (printed 1)" for messages.
+std::string printed_line(const LineDef& line);
+std::string line_place(int line_index);
+// A line's value exactly as its field holds it: amounts with their cents
+// whatever the display settings, a character the keyboard would not type as
+// it is. held_value turns such a text back into the field's bytes (false
+// with why in error).
+std::string held_text(int line_index);
+bool held_value(int line_index, const std::string& text, std::vector<uint8_t>& bytes, std::string& error);
+// The keys that type a value text into a line of the type letter.
+std::string keys_for(char letter, const std::string& text);
+// Whether typing the line's value and leaving the line would give its
+// field back byte for byte; the field is left as it was.
+bool types_back(int form, int line_index);
 
 }  // namespace batch

@@ -1,6 +1,6 @@
 // re91 check, recalc and show: a return file loaded as the return menu
-// loads it, recalculated as the editor recalculates after deleting forms,
-// saved as F2 saves it with the old file kept as the backup.
+// loads it, settled as the editor settles it before it saves, saved as F2
+// saves it with the old file kept as the backup.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,6 +39,22 @@ std::string trimmed(const char* text, std::size_t width)
     return out;
 }
 
+// The taxpayer's name as the main form holds it, and the spouse's on a
+// joint return (the taxpayer's last name when the spouse's is blank).
+std::string taxpayer_names()
+{
+    auto field = [](int line) { return trimmed(text(1, line), 40); };
+    auto joined = [](const std::string& first, const std::string& last) {
+        return first.empty() ? last : last.empty() ? first : first + " " + last;
+    };
+    std::string names = joined(field(0), field(1));
+    if (main_char(mv::filing_status) == '2') {
+        const std::string spouse = joined(field(3), field(4).empty() ? field(1) : field(4));
+        if (!field(3).empty()) names += " & " + spouse;
+    }
+    return utf8_from_cp437(names);
+}
+
 }  // namespace
 
 std::string form_name(int form)
@@ -60,7 +76,7 @@ int check_command(const Common& common)
         }
         if (!common.quiet) result.out = file + ": OK\n";
         return result;
-    });
+    }, "", file_identity);
 }
 
 int recalc_command(const Common& common)
@@ -70,7 +86,7 @@ int recalc_command(const Common& common)
         std::string error;
         if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error))
             return failure(file, error);
-        recalculate_return();
+        settle_return();
         if (!save_return_file(place, error)) return failure(file, error);
         FileResult result;
         if (!common.quiet) result.out = file + ": recalculated\n";
@@ -85,17 +101,19 @@ int show_command(const Common& common)
         std::string error;
         if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error))
             return failure(file, error);
+        // The figures every road gives: those recalc would save.
+        settle_return();
         // The tax summary's three amounts, read where the editor reads them.
         std::string line = file + "\t" +
                            utf8_from_cp437(trimmed(return_file.return_description, description_width)) +
-                           "\t" + form_name(return_list.list[0].form) + "\tTAX = " +
+                           "\t" + form_name(return_list.list[0].form) + "\t" + taxpayer_names() + "\tTAX = " +
                            amount_text(main_money(mv::total_tax));
         if (main_money(mv::overpaid) > 0) line += "\tOVERPAID = " + amount_text(main_money(mv::overpaid));
         else line += "\tBALANCE DUE = " + amount_text(main_money(mv::balance_due));
         FileResult result;
         result.out = line + "\n";
         return result;
-    });
+    }, "", file_identity);
 }
 
 }  // namespace batch

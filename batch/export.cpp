@@ -3,37 +3,29 @@
 // it) or as CSV (one row per line). The lines are those the return file
 // holds (not empty, or linked), walked as saving walks them, so the output
 // of a return is the same bytes every time.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "calc/calc.h"
 #include "forms/forms.h"
 #include "platform/platform.h"
 #include "returns/returns.h"
 #include "batch/batch.h"
+
 
 using json = nlohmann::ordered_json;
 
 namespace batch {
 
 namespace {
-
-// Codes that check a line rather than name it.
-const char* const check_codes[] = {"EE", "mm", "dd", "MDY", "DT1", "DT2", "X",  "T",
-                                   "1-2", "1-3", "1-4", "UP", "P4", "F1"};
-
-// The printed line number of a line, where its code is one.
-std::string line_label(const LineDef& line)
-{
-    if (!line.code || !line.code[0]) return std::string();
-    for (const char* code : check_codes)
-        if (std::strcmp(code, line.code) == 0) return std::string();
-    return utf8_from_cp437(line.code);
-}
 
 std::string trimmed(const char* text, std::size_t width)
 {
@@ -83,16 +75,27 @@ static json return_json(const std::string& file)
         if (activate_form(f) && select_copy(f, i)) {
             activate_form(f);
             const int total = return_records::line_total(f);
+            std::vector<const void*> shown;
             for (int j = 0; j < total; ++j) {
                 if (return_records::line_is_empty(j)) continue;
                 const LineDef& def = forms.line_defs[j];
+                // A field shown on several pages (a statement's heading on
+                // each of its pages) is listed once, at its first line.
+                if (def.value && std::find(shown.begin(), shown.end(), def.value) != shown.end()) continue;
+                shown.push_back(def.value);
                 json line;
                 line["index"] = j;
-                if (std::string label = line_label(def); !label.empty()) line["line"] = label;
+                if (std::string label = printed_line(def); !label.empty()) line["line"] = label;
                 if (std::string caption = line_caption(f, j); !caption.empty()) line["caption"] = caption;
                 line["type"] = std::string(1, type_letter(def.type_byte));
-                line["value"] = value_text(j);
+                line["value"] = held_text(j);
                 const uint8_t link = forms.line_links[j];
+                // A value typing would not give back (a character the
+                // keyboard refuses, cents on a whole-dollar return) is
+                // marked, and import stores it as it is.
+                const bool typed = (!line_protected(def) || (link & return_records::link_override)) &&
+                                   !(link & return_records::link_index_mask) && def.width > 0;
+                if (typed && !types_back(f, j)) line["held"] = true;
                 if (link & return_records::link_override) line["overridden"] = true;
                 if (link & return_records::link_index_mask)
                     line["attached"] = link & return_records::link_index_mask;
@@ -164,7 +167,8 @@ std::string csv_field(const std::string& text)
     return out + "\"";
 }
 
-const char csv_header[] = "return,entry,form,name,copy,line,label,caption,type,value\n";
+// The columns mean what the JSON members of the same names mean.
+const char csv_header[] = "return,entry,form,name,copy,index,line,caption,type,value\n";
 
 std::string csv_rows(const json& doc)
 {
@@ -186,7 +190,7 @@ std::string csv_rows(const json& doc)
     return out;
 }
 
-// Writes a host file whole or not at all, through the durable routine.
+// Writes a host file whole or not at all.
 bool write_host_file(const std::string& path, const std::string& text, std::string& error)
 {
     std::string reason;
@@ -202,49 +206,83 @@ int export_command(const Common& common)
     namespace fs = std::filesystem;
     const bool csv = common.format == "csv";
     std::error_code failed;
-    const bool to_folder = !common.output.empty() &&
-                           (common.files.size() > 1 || fs::is_directory(common.output, failed));
-    if (to_folder && !fs::is_directory(common.output, failed)) {
-        std::fprintf(stderr, "re91 export: %s: with several files -o names a folder\n",
-                     common.output.c_str());
-        return 2;
+    // -o names a folder that is there (a file for each return), or a file
+    // that takes every return (one CSV header).
+    const bool to_folder = !common.output.empty() && fs::is_directory(common.output, failed);
+    const bool to_file = !common.output.empty() && !to_folder;
+    if (to_file) {
+        const fs::path target(common.output);
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        const bool names_folder = !common.output.empty() && common.output.back() == '/';
+        if (names_folder || !fs::is_directory(folder, failed)) {
+            std::fprintf(stderr, "re91 export: %s: no such folder\n",
+                         (names_folder ? target : folder).string().c_str());
+            return 2;
+        }
     }
-    const bool to_stdout = common.output.empty();
-    return run_files(
-        common,
-        [&](const std::string& file) {
-            FileResult result;
-            Place place;
-            std::string error;
-            if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error)) {
-                result.status = 1;
-                result.err = file + ": " + error + "\n";
-                return result;
-            }
-            json doc = return_json(file);
-            if (!work_file_sound(error)) {
-                result.status = 1;
-                result.err = file + ": " + error + "\n";
-                return result;
-            }
-            std::string text = csv ? csv_rows(doc) : dump_return(doc);
-            if (to_stdout) {
-                result.out = text;
-                return result;
-            }
-            std::string target = common.output;
-            if (to_folder) {
-                std::string stem = fs::path(file).stem().string();
-                target = (fs::path(common.output) / (stem + (csv ? ".csv" : ".json"))).string();
-            }
-            if (csv) text = csv_header + text;
-            if (!write_host_file(target, text, error)) {
-                result.status = 1;
-                result.err = file + ": " + error + "\n";
-            }
+    auto work = [&](const std::string& file) {
+        FileResult result;
+        Place place;
+        std::string error;
+        if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error)) {
+            result.status = 1;
+            result.err = file + ": " + error + "\n";
             return result;
-        },
-        csv && to_stdout ? csv_header : "");
+        }
+        settle_return();
+        json doc = return_json(file);
+        if (!work_file_sound(error)) {
+            result.status = 1;
+            result.err = file + ": " + error + "\n";
+            return result;
+        }
+        std::string text = csv ? csv_rows(doc) : dump_return(doc);
+        if (!to_folder) {
+            result.out = text;
+            return result;
+        }
+        std::string stem = fs::path(file).stem().string();
+        std::string target = (fs::path(common.output) / (stem + (csv ? ".csv" : ".json"))).string();
+        if (csv) text = csv_header + text;
+        if (!write_host_file(target, text, error)) {
+            result.status = 1;
+            result.err = file + ": " + error + "\n";
+        }
+        return result;
+    };
+    const std::string prologue = csv && !to_folder ? csv_header : "";
+    if (!to_file) return run_files(common, work, prologue, file_identity);
+
+    // One file for every return: what would go to standard output goes to
+    // the durable routine's temporary beside it, which takes the name asked
+    // for when every return is written and on the disk.
+    platform::DurableFile target;
+    std::fflush(stdout);
+    const int kept_stdout = ::dup(1);
+    if (kept_stdout < 0 || !target.begin(common.output) || ::dup2(target.descriptor(), 1) < 0) {
+        if (kept_stdout >= 0) ::close(kept_stdout);
+        std::fprintf(stderr, "re91 export: cannot write %s: %s\n", common.output.c_str(), target.error().c_str());
+        return 1;
+    }
+    int status = run_files(common, work, prologue, file_identity);
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    ::dup2(kept_stdout, 1);
+    ::close(kept_stdout);
+    std::clearerr(stdout);
+    // A return that failed leaves the file as it was: a file of every
+    // return given, or none.
+    if (status != 0) {
+        target.abandon();
+        std::fprintf(stderr, "re91 export: %s is not written\n", common.output.c_str());
+        return status;
+    }
+    if (!flushed || !target.sync() || !target.commit()) {
+        target.abandon();
+        std::fprintf(stderr, "re91 export: cannot write %s: %s\n", common.output.c_str(),
+                     flushed ? target.error().c_str() : "write error");
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace batch

@@ -71,30 +71,13 @@ void put_padded(char* target, const std::string& text, std::size_t width, const 
     target[width] = 0;
 }
 
-// What the printed value text is as keys: amounts without their thousands
-// separators, YES and NO as the keys Y and N.
-std::string keys_of(char letter, const std::string& text)
-{
-    std::string out;
-    switch (letter) {
-    case '$':
-    case 'Z':
-    case 'X':
-        for (char c : text)
-            if (c != ',') out += c;
-        return out;
-    case 'Y':
-        if (text == "YES" || text == "yes") return "Y";
-        if (text == "NO" || text == "no") return "N";
-        return text;
-    default: return text;
-    }
-}
-
+// As the editor opens a copy: a form with no copy in its record yet is
+// cleared first, so nothing of the last return in this process shows.
 void make_current(int n)
 {
     const int f = return_list.list[n].form;
     activate_form(f);
+    if (!is_main_form(f) && forms.form_table[f].current_copy == 0) clear_form_values(f);
     select_copy(f, n);
     activate_form(f);
 }
@@ -136,11 +119,11 @@ int attach(const json& form, std::size_t i, const std::vector<int>& entry_of)
         // to a line once.
         const int attached = forms.line_links[line] & return_records::link_index_mask;
         if (attached != 0 && (forms.form_table[f].max_copies <= 1 || f == statement_form))
-            throw Refusal{parent_place + ", line " + std::to_string(line) + ": it holds form " +
+            throw Refusal{parent_place + ", " + line_place(line) + ": it holds form " +
                           form_name(return_list.list[attached].form) + " (entry " + std::to_string(attached) +
                           ") already, which F6 would open"};
         int n = create_supporting_form(f, p, line);
-        if (n < 0) throw Refusal{parent_place + ", line " + std::to_string(line) + ": " +
+        if (n < 0) throw Refusal{parent_place + ", " + line_place(line) + ": " +
                                  last_message("the form cannot be attached")};
         return n;
     }
@@ -157,8 +140,16 @@ int attach(const json& form, std::size_t i, const std::vector<int>& entry_of)
     return return_list.last_form_index;
 }
 
+// A value the JSON gives for a line the calculation fills: checked once the
+// return is settled.
+struct Expected {
+    int entry;
+    int line;
+    std::string value;
+};
+
 // Types the lines of one JSON entry into its copy.
-void type_lines(const json& form, int n)
+void type_lines(const json& form, int n, std::vector<Expected>& expected)
 {
     const int f = return_list.list[n].form;
     const std::string where = place_text(f, return_list.list[n].copy_number, n);
@@ -172,11 +163,16 @@ void type_lines(const json& form, int n)
     for (const json& line : form["lines"]) {
         const int j = integer(line, "index", where + " line");
         if (j >= total) throw Refusal{where + ": it has no line " + std::to_string(j)};
-        const std::string at = where + ", line " + std::to_string(j);
+        const std::string at = where + ", " + line_place(j);
         const LineDef& def = forms.line_defs[j];
-        if (line_protected(def) || def.width == 0 || !def.value) continue;  // calculated or shown only
+        if (def.width == 0 || !def.value) continue;  // shown only
         bool overridden = line.contains("overridden") && line["overridden"].is_boolean() &&
                           line["overridden"].get<bool>();
+        if (line_protected(def) && !overridden) {
+            // Calculated: the JSON's value must be the calculation's.
+            if (line.contains("value")) expected.push_back({n, j, text_of(line, "value", at)});
+            continue;
+        }
         if (overridden && !(forms.line_links[j] & return_records::link_override)) {
             // F9 on the line as the form shows it.
             draw_page(f, page_of_line(f, j), 1);
@@ -184,9 +180,25 @@ void type_lines(const json& form, int n)
             if (!(forms.line_links[j] & return_records::link_override))
                 throw Refusal{at + ": the line is not calculated, so it cannot be overridden"};
         }
-        if (forms.line_links[j] & return_records::link_index_mask) continue;  // its form gives the value
+        if (forms.line_links[j] & return_records::link_index_mask) {
+            // Its form gives the value.
+            if (line.contains("value")) expected.push_back({n, j, text_of(line, "value", at)});
+            continue;
+        }
+        const std::string value = text_of(line, "value", at);
+        // An override the calculation does not keep would be lost unseen.
+        if (overridden && line.contains("value")) expected.push_back({n, j, value});
+        if (line.contains("held") && line["held"].is_boolean() && line["held"].get<bool>()) {
+            // As export found it held: stored as it is, not typed.
+            std::vector<uint8_t> bytes;
+            std::string error;
+            if (!held_value(j, utf8_from_cp437(value), bytes, error)) throw Refusal{at + ": " + error};
+            std::memcpy(def.value, bytes.data(), bytes.size());
+            shell.return_saved = 0;
+            continue;
+        }
         const char letter = type_letter(def.type_byte);
-        const std::string keys = keys_of(letter, text_of(line, "value", at));
+        const std::string keys = keys_for(letter, value);
         clear_last_message();
         switch (type_line_text(j, keys.c_str())) {
         case type_stored: break;
@@ -203,8 +215,28 @@ void type_lines(const json& form, int n)
     // form checks it (a blank "whose form" becomes the taxpayer's).
     const int first = first_entry_line(f, 1);
     if (first >= 0 && first < total && !check_line(f, first))
-        throw Refusal{where + ", line " + std::to_string(first) + ": " + last_message("Invalid value")};
+        throw Refusal{where + ", " + line_place(first) + ": " + last_message("Invalid value")};
     describe_copy(f, n);
+}
+
+// The calculated values the JSON gives, against the settled return's.
+void compare_calculated(const std::vector<Expected>& expected)
+{
+    for (const Expected& e : expected) {
+        const int f = return_list.list[e.entry].form;
+        make_current(e.entry);
+        const std::string at = place_text(f, return_list.list[e.entry].copy_number, e.entry) + ", " + line_place(e.line);
+        const LineDef& def = forms.line_defs[e.line];
+        std::vector<uint8_t> bytes;
+        std::string error;
+        const std::string given = utf8_from_cp437(e.value);
+        const std::string calculated = held_text(e.line);
+        if (!held_value(e.line, given, bytes, error) || std::memcmp(bytes.data(), def.value, bytes.size()) != 0)
+            throw Refusal{at + ": the calculation gives \"" + calculated + "\", the file holds \"" + given +
+                          "\"" +
+                          (forms.line_links[e.line] & return_records::link_override ? std::string(" (the calculation does not keep an override there)")
+                                                                                   : std::string(" (say \"overridden\": true to keep it)"))};
+    }
 }
 
 // The return file an import writes: -o, or the JSON file's name with .NY1.
@@ -287,15 +319,17 @@ FileResult import_file(const Common& common, const std::string& file)
         // The forms first, in the order given, so the list is the one
         // the return had; then the values, the main form first.
         std::vector<int> entry_of(list.size(), 0);
+        std::vector<Expected> expected;
         for (std::size_t i = 1; i < list.size(); ++i) entry_of[i] = attach(list[i], i, entry_of);
         for (std::size_t i = 0; i < list.size(); ++i) {
             ReturnForm& entry = return_list.list[entry_of[i]];
             if (list[i].contains("description"))
                 put_padded(entry.description, text_of(list[i], "description", "entry " + std::to_string(i)), 20,
                            "entry " + std::to_string(i) + " description");
-            type_lines(list[i], entry_of[i]);
+            type_lines(list[i], entry_of[i], expected);
         }
-        recalculate_return();
+        settle_return();
+        compare_calculated(expected);
     } catch (const Refusal& refusal) {
         return fail(refusal.text);
     } catch (const json::exception& e) {

@@ -1,6 +1,8 @@
 // The batch commands' command line: which command, its files and flags,
 // the help text of each command. Drive, directory and clock flags are read
 // by the same parser as the screens' program's.
+#include <getopt.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,32 +38,34 @@ const char common_flags[] =
 const CommandInfo commands[] = {
     {"check", "re91 check [flags] FILE.NY1...",
      "Reads each return file as loading does and writes one line per file:\n"
-     "FILE: OK, or FILE: what is wrong.\n",
+     "FILE: OK, or FILE: what is wrong and in which record.\n",
      "", check_command},
     {"recalc", "re91 recalc [flags] FILE.NY1...",
      "Loads each return, recalculates every form and saves it back; the old\n"
      "file is kept as FILE.BKN.\n",
      "", recalc_command},
     {"show", "re91 show [flags] FILE.NY1...",
-     "One line per return: file, description, main form, TAX and OVERPAID or\n"
-     "BALANCE DUE, as the return file holds them.\n",
+     "One line per return: file, description, main form, the taxpayer's name\n"
+     "(and the spouse's on a joint return), TAX and OVERPAID or BALANCE DUE, as\n"
+     "recalc would save them.\n",
      "", show_command},
     {"export", "re91 export [flags] FILE.NY1... [--format json|csv] [-o OUT]",
      "Writes every form copy of each return with its lines: JSON (one object\n"
      "per return, described by batch/return.schema.json) or CSV (one row\n"
-     "per line). Without -o the output goes to standard output; with one file\n"
-     "OUT is the file to write, with several it is a folder that receives\n"
-     "NAME.json or NAME.csv for each.\n",
+     "per line), with every value as the file holds it. Without -o the output\n"
+     "goes to standard output; -o names a folder that is there (it receives\n"
+     "NAME.json or NAME.csv for each return) or a file that takes them all.\n",
      "      --format json|csv      the output format (default json)\n"
-     "  -o, --output OUT           where the output goes\n",
+     "  -o, --output OUT           a folder for a file per return, or one file for all\n",
      export_command},
     {"import", "re91 import [flags] FILE.json... [-o FILE.NY1]",
      "Makes a return file from the JSON that export writes (only the typed\n"
      "lines are needed): each value is taken as if typed, and refused where\n"
-     "the keyboard would refuse it; supporting forms are attached as the\n"
-     "screens attach them; the return is recalculated and saved as FILE.NY1\n"
-     "beside the JSON file (an old one kept as FILE.BKN). A bad file writes\n"
-     "nothing.\n",
+     "the keyboard would refuse it, and a calculated value must be the\n"
+     "calculation's unless the line says \"overridden\": true; supporting forms\n"
+     "are attached as the screens attach them; the return is recalculated and\n"
+     "saved as FILE.NY1 beside the JSON file (an old one kept as FILE.BKN).\n"
+     "A bad file writes nothing.\n",
      "  -o, --output FILE.NY1      the return file to write (one input only)\n",
      import_command},
     {"print", "re91 print [flags] FILE.NY1... [--printer SINK] [--mode draft|data|laser] [--copies N]",
@@ -116,88 +120,106 @@ int batch_main(int argc, char** argv)
     Common common;
     common.command = info->name;
     std::vector<std::string> platform_args = {"re91"};
-    bool flags_ended = false;
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (flags_ended || arg.empty() || arg[0] != '-' || arg == "-") {
-            common.files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            flags_ended = true;
-            continue;
-        }
-        std::string name = arg;
-        std::string value;
-        bool has_value = false;
-        if (std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            has_value = true;
-        }
-        auto takes = [&](std::initializer_list<const char*> names) {
-            for (const char* n : names)
-                if (name == n) return true;
-            return false;
-        };
-        const bool export_flag = std::strcmp(info->name, "export") == 0;
-        const bool print_flag = std::strcmp(info->name, "print") == 0;
-        const bool output_flag = export_flag || std::strcmp(info->name, "import") == 0;
-        const bool valued = takes({"-j", "--jobs", "--whole-dollars", "--options", "--drive", "--dir",
-                                   "--clock"}) ||
-                            (export_flag && name == "--format") ||
-                            (output_flag && takes({"-o", "--output"})) ||
-                            (print_flag && takes({"--printer", "--mode", "--copies"}));
-        if (valued && !has_value) {
-            if (i + 1 >= argc) return usage(*info, name + " needs a value");
-            value = argv[++i];
-        } else if (!valued && has_value) {
-            return usage(*info, name + " takes no value");
-        }
+    const bool export_flags = std::strcmp(info->name, "export") == 0;
+    const bool print_flags = std::strcmp(info->name, "print") == 0;
+    const bool output_flag = export_flags || std::strcmp(info->name, "import") == 0;
 
-        if (takes({"-h", "--help"})) {
-            print_help(*info);
-            return 0;
-        } else if (takes({"-q", "--quiet"})) {
-            common.quiet = true;
-        } else if (takes({"-j", "--jobs"})) {
+    enum { whole_dollars = 256, options, drive, dir, clock, format, printer, mode, copies };
+    // Every flag is known to every command, so that a flag of another
+    // command is named as such rather than taken for a file.
+    static const option long_options[] = {
+        {"jobs", required_argument, nullptr, 'j'},       {"quiet", no_argument, nullptr, 'q'},
+        {"help", no_argument, nullptr, 'h'},              {"whole-dollars", required_argument, nullptr, whole_dollars},
+        {"options", required_argument, nullptr, options}, {"drive", required_argument, nullptr, drive},
+        {"dir", required_argument, nullptr, dir},         {"clock", required_argument, nullptr, clock},
+        {"format", required_argument, nullptr, format},   {"output", required_argument, nullptr, 'o'},
+        {"printer", required_argument, nullptr, printer}, {"mode", required_argument, nullptr, mode},
+        {"copies", required_argument, nullptr, copies},   {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long reorders what it is given: it works on a copy of the
+    // arguments after the command's name.
+    std::vector<std::string> kept(argv + 1, argv + argc);
+    std::vector<char*> args;
+    for (std::string& a : kept) args.push_back(a.data());
+    args.push_back(nullptr);
+    const int count = static_cast<int>(kept.size());
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int matched = -1;
+        const int c = getopt_long(count, args.data(), ":j:qho:", long_options, &matched);
+        if (c == -1) break;
+        const std::string value = optarg ? optarg : "";
+        // The flag as the messages name it: the argument itself where it
+        // went wrong, else the flag that was matched.
+        std::string given = optind > 0 && optind <= count ? args[optind - 1] : "";
+        if (const std::size_t eq = given.find('='); given.rfind("--", 0) == 0 && eq != std::string::npos)
+            given.resize(eq);
+        if (given.size() > 2 && given[0] == '-' && given[1] != '-') given.resize(2);
+        if (c != ':' && c != '?')
+            given = matched >= 0 ? std::string("--") + long_options[matched].name : std::string("-") + static_cast<char>(c);
+        auto not_here = [&]() { return usage(*info, given + " is not a flag of " + info->name); };
+        switch (c) {
+        case ':': return usage(*info, given + " needs a value");
+        case '?':
+            if (optopt >= 256 || (optopt != 0 && std::strchr("qh", optopt) != nullptr))
+                return usage(*info, given + " takes no value");
+            if (optopt != 0) return usage(*info, "unknown flag -" + std::string(1, static_cast<char>(optopt)));
+            return usage(*info, "unknown flag " + given);
+        case 'h': print_help(*info); return 0;
+        case 'q': common.quiet = true; break;
+        case 'j':
             if (!parse_jobs(value, common.jobs)) return usage(*info, "-j wants a number from 1 to 256, not " + value);
-        } else if (name == "--whole-dollars") {
+            break;
+        case whole_dollars:
             if (value == "yes" || value == "y" || value == "Y") common.whole_dollars = 'Y';
             else if (value == "no" || value == "n" || value == "N") common.whole_dollars = 'N';
             else return usage(*info, "--whole-dollars wants yes or no, not " + value);
-        } else if (name == "--options") {
-            common.options_file = value;
-        } else if (takes({"--drive", "--dir", "--clock"})) {
-            platform_args.push_back(name);
+            break;
+        case options: common.options_file = value; break;
+        case drive:
+        case dir:
+        case clock:
+            platform_args.push_back(given);
             platform_args.push_back(value);
-        } else if (valued && name == "--format") {
+            break;
+        case format:
+            if (!export_flags) return not_here();
             if (value != "json" && value != "csv") return usage(*info, "--format wants json or csv, not " + value);
             common.format = value;
-        } else if (valued && takes({"-o", "--output"})) {
+            break;
+        case 'o':
+            if (!output_flag) return not_here();
             if (value.empty()) return usage(*info, "-o needs a file");
             common.output = value;
-        } else if (valued && name == "--printer") {
+            break;
+        case printer:
+            if (!print_flags) return not_here();
             // LPTn=SINK maps a port as it does for the screens.
             if (value.size() > 4 && value.compare(0, 3, "LPT") == 0 && value[4] == '=') {
-                platform_args.push_back(name);
+                platform_args.push_back(given);
                 platform_args.push_back(value);
             } else {
                 common.printer = value;
             }
-        } else if (valued && name == "--mode") {
+            break;
+        case mode:
+            if (!print_flags) return not_here();
             if (value == "draft") common.main_mode = '1', common.other_mode = '1';
             else if (value == "data") common.main_mode = '2', common.other_mode = '2';
             else if (value == "laser") common.main_mode = '3', common.other_mode = '3';
             else return usage(*info, "--mode wants draft, data or laser, not " + value);
-        } else if (valued && name == "--copies") {
+            break;
+        case copies:
+            if (!print_flags) return not_here();
             if (value.size() != 1 || value[0] < '1' || value[0] > '9')
                 return usage(*info, "--copies wants a number from 1 to 9, not " + value);
             common.copies = value[0];
-        } else {
-            return usage(*info, "unknown flag " + name);
+            break;
+        default: return usage(*info, "unknown flag " + given);
         }
     }
+    for (int i = optind; i < count; ++i) common.files.push_back(args[i]);
     if (common.files.empty()) return usage(*info, "no files given");
 
     // The drive, directory and clock flags mean what they mean to the

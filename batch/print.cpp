@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/calc.h"
 #include "print/print.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
@@ -105,6 +106,7 @@ int print_command(const Common& common)
         std::string error;
         if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error))
             return failure(file, error);
+        settle_return();
 
         // Every form, no pause, the modes and copies the command line gives.
         settings.print_selection = '1';
@@ -132,12 +134,22 @@ int print_command(const Common& common)
         parse_setup_string();
         const int printed = print_return();
         const int whole = close_print_output();
-        if (printed != 1 || !whole) return failure(file, last_message("the return was not printed whole"));
+        if (printed != 1 || !whole) {
+            if (!last_job_problem().empty()) return failure(file, last_job_problem());
+            return failure(file, last_message("the return was not printed whole"));
+        }
         if (!work_file_sound(error)) return failure(file, error);
+        // Where the virtual printer put the job: the DOS path the program
+        // knows and the host path beside it.
+        if (!last_job_file().empty()) {
+            where = last_job_file();
+            const std::string host = platform::dos::host_path(where.c_str());
+            if (!host.empty()) where += " (" + host + ")";
+        }
         FileResult result;
         if (!common.quiet) result.out = file + ": printed to " + where + "\n";
         return result;
-    });
+    }, "", file_identity);
 }
 
 }  // namespace batch

@@ -52,11 +52,13 @@ std::vector<std::string> duplicates(const Common& common, const WrittenFile& wri
     return why;
 }
 
-FileResult skipped(const std::string& file, const std::string& why)
+// check reports every file on standard output, the others on standard
+// error.
+FileResult skipped(const Common& common, const std::string& file, const std::string& why)
 {
     FileResult result;
     result.status = 1;
-    result.err = file + ": " + why + "\n";
+    (common.command == "check" ? result.out : result.err) = file + ": " + why + "\n";
     return result;
 }
 
@@ -267,7 +269,7 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
     };
     auto give = [&](Worker& worker) {
         while (next_file < total && !skip[next_file].empty() && !interrupted) {
-            finish(next_file, skipped(common.files[next_file], skip[next_file]));
+            finish(next_file, skipped(common, common.files[next_file], skip[next_file]));
             ++next_file;
         }
         if (next_file >= total || interrupted) {
@@ -347,7 +349,7 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
     // Files no worker took: the run was interrupted, or no process could
     // be started.
     while (next_file < total) {
-        finish(next_file, skipped(common.files[next_file],
+        finish(next_file, skipped(common, common.files[next_file],
                                   interrupted ? "not done: interrupted" : "no worker process could be started"));
         ++next_file;
     }

@@ -249,7 +249,9 @@ bool load_return_file(const Place& place, std::string& error)
     clear_return();
     copy_bounded(return_file.return_file_name, place.name.c_str(), 8);
     if (!read_return_file()) {
+        // The screens' message, and what was wrong where.
         error = last_message("Error loading tax return");
+        if (load_problem()[0]) error += ": " + utf8_from_cp437(load_problem());
         return false;
     }
     return true;

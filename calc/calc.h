@@ -107,6 +107,10 @@ void calculate_high_income_tax(int list_index);          // 16
 void calculate_limitation_worksheet(int list_index);     // 17
 
 void recalculate_return();
+// The recalculation every road that saves or shows figures takes: whole
+// returns, the main form last, until a round changes nothing. The last
+// list entry is active afterwards.
+void settle_return();
 void recalculate_chain(int list_index);
 void calculate_form(int list_index);
 void show_tax_summary();

@@ -24,7 +24,7 @@ int delete_forms_from_editor(int form, int copy, int entry)
         uint8_t message[message_columns * 2];
         bool keep = message_showing != 0;
         if (keep) save_window(24, 1, 24, message_columns, message);
-        recalculate_return();
+        settle_return();
         if (keep) {
             restore_window(24, 1, 24, message_columns, message);
             message_showing = 1;

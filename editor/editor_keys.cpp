@@ -109,7 +109,13 @@ EditorStep prime(EditorLevel& level, int)
     return redraw_all(level);
 }
 
-EditorStep recalculate(EditorLevel& level, int) { return redraw_values(level); }
+// The Recalc key settles the whole return, as saving does, so what it shows
+// is what a save writes; the redraw then recalculates the form's chain.
+EditorStep recalculate(EditorLevel& level, int)
+{
+    settle_return();
+    return redraw_values(level);
+}
 
 EditorStep menu(EditorLevel& level, int)
 {
@@ -246,7 +252,8 @@ int editor_delete_forms(EditorLevel& level)
 
 void editor_save(EditorLevel& level)
 {
-    recalculate_chain(level.entry);
+    // The figures saved are the settled ones every other road gives.
+    settle_return();
     shell.return_saved = static_cast<uint8_t>(save_return());
     activate_form(level.form);
 }
@@ -259,6 +266,7 @@ void editor_file_manager(EditorLevel& level)
 
 void editor_print(EditorLevel& level)
 {
+    settle_return();
     print_from_editor();
     editor_after_print(level);
 }

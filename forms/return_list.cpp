@@ -10,6 +10,11 @@ void clear_form_values(int n)
 {
     const FormEntry& entry = forms.form_table[n];
     int lines = entry.page_first_line[entry.page_count + 1];
+    // The whole record, the fields no line of this form shows included (the
+    // main record's fields of the other main forms): nothing of an earlier
+    // return may reach a calculation.
+    if (forms.current_form == n && forms.value_record)
+        std::memset(forms.value_record, 0, forms.value_record_size);
     for (int k = 0; k < lines; ++k) {
         forms.line_links[k] = 0;
         LineDef& line = forms.line_defs[k];

@@ -266,7 +266,7 @@ int import_federal_return()
     // The itemized answer: "X" on the federal return is a yes.
     set_character(1, itemized_answer_line, character(1, itemized_answer_line) == 'X' ? 'Y' : 'N');
     fill_limitation_worksheet();
-    recalculate_return();
+    settle_return();
     make_current_again(remembered, remembered_copy);
     if (import_state.deferred_message != 0) show_message(import_state.deferred_message);
     return 1;

@@ -1,4 +1,5 @@
 // The command line and the platform's start: drive map, clock and backend.
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/backends.h"
 #include "platform/platform.h"
@@ -19,7 +22,7 @@ namespace {
 
 constexpr char usage_text[] =
     "usage: re91 [options] [first-key]\n"
-    "   or: re91 render FILE [--printer-type N] [-o OUT.pdf|OUT.txt]\n"
+    "   or: re91 COMMAND [flags] FILE...   (COMMAND --help for each)\n"
     "  --drive X=DIR              map DOS drive X: to host directory DIR (repeatable)\n"
     "  --dir DOS-PATH             the DOS directory the program runs from (default C:\\)\n"
     "  --mono                     monochrome display\n"
@@ -28,9 +31,13 @@ constexpr char usage_text[] =
     "  --screen FILE              where screen dumps are written (default: standard output)\n"
     "  --screen-attrs             each screen dump also carries the attributes\n"
     "  --printer LPTn=SINK        map printer port n (1 to 4) to pdf:[PATH], FILE, |CMD or a device\n"
-    "  --help, --version\n"
-    "Without the screens: re91 check|recalc|show|export|import|print FILE... (each has --help)\n"
-    "A printer stream as pages: re91 render FILE [--printer-type N] [-o OUT.pdf|OUT.txt]\n";
+    "  -h, --help                 this text\n"
+    "  --version                  the program's version\n"
+    "  --                         what follows is the first key, even when it starts with -\n"
+    "The first character of first-key is the first key of the main menu (re91 1: the return menu).\n"
+    "Commands, without the screens:\n"
+    "  check, recalc, show, export, import, print   FILE...\n"
+    "  render FILE [--printer-type N] [-o OUT.pdf|OUT.txt]   a printer stream as pages\n";
 
 bool is_directory(const std::string& path) {
     struct stat info {};
@@ -114,118 +121,106 @@ std::string program_data_directory() {
 int parse_command_line(int argc, char** argv, Options& out, bool& exit_now) {
     out = Options{};
     exit_now = false;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (options_ended || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
-            if (!out.first_key.empty()) {
-                exit_now = true;
-                return usage_error("one first key only, not also %s", arg);
-            }
-            // An empty argument gives no first key.
-            if (arg.empty()) continue;
-            out.first_key = arg;
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        // "--name=value" and "--name value" both work.
-        std::string name = arg;
-        std::string value;
-        bool has_value = false;
-        if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            has_value = true;
-        }
-        const bool takes_value = name == "--drive" || name == "--dir" || name == "--clock" ||
-                                 name == "--keys" || name == "--screen" || name == "--printer";
-        if (takes_value && !has_value) {
-            if (i + 1 >= argc) {
-                exit_now = true;
-                return usage_error("%s needs a value", name);
-            }
-            value = argv[++i];
-            has_value = true;
-        }
-        if (!takes_value && has_value) {
-            exit_now = true;
-            return usage_error("%s takes no value", name);
-        }
-
-        if (name == "--help") {
+    // getopt_long reorders what it is given: it works on a copy, so the
+    // caller's arguments stay as they were.
+    std::vector<std::string> kept(argv, argv + argc);
+    std::vector<char*> args;
+    for (std::string& a : kept) args.push_back(a.data());
+    args.push_back(nullptr);
+    enum { drive = 256, dir, mono, clock, keys, screen, screen_attrs, printer, version };
+    static const option long_options[] = {
+        {"drive", required_argument, nullptr, drive},   {"dir", required_argument, nullptr, dir},
+        {"mono", no_argument, nullptr, mono},           {"clock", required_argument, nullptr, clock},
+        {"keys", required_argument, nullptr, keys},     {"screen", required_argument, nullptr, screen},
+        {"screen-attrs", no_argument, nullptr, screen_attrs},
+        {"printer", required_argument, nullptr, printer},
+        {"help", no_argument, nullptr, 'h'},            {"version", no_argument, nullptr, version},
+        {nullptr, 0, nullptr, 0},
+    };
+    optind = 0;  // a fresh scan, also when called again in one process
+    opterr = 0;  // the messages are ours
+    auto fail = [&](const char* format, const std::string& what) {
+        exit_now = true;
+        return usage_error(format, what);
+    };
+    for (;;) {
+        const int c = getopt_long(argc, args.data(), ":h", long_options, nullptr);
+        if (c == -1) break;
+        const std::string value = optarg ? optarg : "";
+        // The option as it was written, for the messages.
+        std::string given = optind > 0 && optind <= argc ? args[optind - 1] : "";
+        if (const std::size_t eq = given.find('='); given.rfind("--", 0) == 0 && eq != std::string::npos)
+            given.resize(eq);
+        switch (c) {
+        case ':': return fail("%s needs a value", given);
+        case '?':
+            if (optopt >= 256) return fail("%s takes no value", given);
+            if (optopt != 0) return fail("unknown option %s", "-" + std::string(1, static_cast<char>(optopt)));
+            return fail("unknown option %s", given);
+        case 'h':
             std::fputs(usage_text, stdout);
             exit_now = true;
             return 0;
-        }
-        if (name == "--version") {
+        case version:
             std::fputs("re91 " RE91_VERSION "\n", stdout);
             exit_now = true;
             return 0;
-        }
-        if (name == "--mono") {
-            out.mono = true;
-        } else if (name == "--screen-attrs") {
-            out.screen_attrs = true;
-        } else if (name == "--drive") {
+        case mono: out.mono = true; break;
+        case screen_attrs: out.screen_attrs = true; break;
+        case drive: {
             const char letter = value.empty() ? '\0' : upper(value.substr(0, 1))[0];
-            if (value.size() < 2 || letter < 'A' || letter > 'Z' || value[1] != '=') {
-                exit_now = true;
-                return usage_error("--drive wants X=DIR, not %s", value);
-            }
-            const std::string dir = value.substr(2);
-            if (!is_directory(dir)) {
-                exit_now = true;
-                return usage_error("--drive: no directory %s", dir);
-            }
-            out.drives.push_back(DriveMapping{letter, absolute_directory(dir)});
-        } else if (name == "--printer") {
+            if (value.size() < 2 || letter < 'A' || letter > 'Z' || value[1] != '=')
+                return fail("--drive wants X=DIR, not %s", value);
+            const std::string host = value.substr(2);
+            if (!is_directory(host)) return fail("--drive: no directory %s", host);
+            out.drives.push_back(DriveMapping{letter, absolute_directory(host)});
+            break;
+        }
+        case printer: {
             const std::string port = upper(value.substr(0, 4));
-            if (value.size() < 5 || port.compare(0, 3, "LPT") != 0 || port[3] < '1' ||
-                port[3] > '4' || value[4] != '=') {
-                exit_now = true;
-                return usage_error("--printer wants LPTn=SINK with n 1 to 4, not %s", value);
-            }
+            if (value.size() < 5 || port.compare(0, 3, "LPT") != 0 || port[3] < '1' || port[3] > '4' ||
+                value[4] != '=')
+                return fail("--printer wants LPTn=SINK with n 1 to 4, not %s", value);
             const int number = port[3] - '1';
             const std::string sink = value.substr(5);
             std::string error;
-            if (!sink.empty() && !printer::make_sink(sink, error)) {
-                exit_now = true;
-                return usage_error("--printer: %s", error);
-            }
+            if (!sink.empty() && !printer::make_sink(sink, error)) return fail("--printer: %s", error);
             out.printers.push_back(PrinterMapping{number, sink});
-        } else if (name == "--dir") {
-            if (!valid_dos_directory(value)) {
-                exit_now = true;
-                return usage_error("--dir wants a DOS path such as C:\\RE91, not %s", value);
-            }
+            break;
+        }
+        case dir:
+            if (!valid_dos_directory(value)) return fail("--dir wants a DOS path such as C:\\RE91, not %s", value);
             out.dos_directory = upper(value);
-        } else if (name == "--clock") {
+            break;
+        case clock: {
             DosDate date{};
             DosTime time{};
-            if (!parse_clock(value, date, time)) {
-                exit_now = true;
-                return usage_error("--clock wants \"MM/DD/YY HH:MM\", not \"%s\"", value);
-            }
+            if (!parse_clock(value, date, time)) return fail("--clock wants \"MM/DD/YY HH:MM\", not \"%s\"", value);
             out.clock = value;
-        } else if (name == "--keys") {
-            if (value.empty()) {
-                exit_now = true;
-                return usage_error("--keys needs a file%s", "");
-            }
-            out.keys_file = value;
-        } else if (name == "--screen") {
-            if (value.empty()) {
-                exit_now = true;
-                return usage_error("--screen needs a file%s", "");
-            }
-            out.screen_file = value;
-        } else {
-            exit_now = true;
-            return usage_error("unknown option %s", name);
+            break;
         }
+        case keys:
+            if (value.empty()) return fail("--keys needs a file%s", "");
+            out.keys_file = value;
+            break;
+        case screen:
+            if (value.empty()) return fail("--screen needs a file%s", "");
+            out.screen_file = value;
+            break;
+        default: return fail("unknown option %s", given);
+        }
+    }
+    // What is left is the first key; an empty argument gives none.
+    for (int i = optind; i < argc; ++i) {
+        const std::string arg = args[i];
+        if (arg.empty()) continue;
+        if (!out.first_key.empty()) return fail("one first key only, not also %s", arg);
+        // A word where a key was looked for is a command misspelt.
+        bool word = arg.size() > 1;
+        for (char ch : arg)
+            if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))) word = false;
+        if (word) return fail("unknown command %s", arg + "\n(the commands: check, recalc, show, export, import, print, render)");
+        out.first_key = arg;
     }
     return 0;
 }

@@ -470,6 +470,9 @@ public:
     virtual bool write(const uint8_t* bytes, std::size_t count) = 0;
     virtual bool close() = 0;
     virtual std::string describe() const = 0;  // for messages and --help
+    // Why the last job failed, in words for the user ("the command lp
+    // ended with status 1"); empty when the sink has nothing to add.
+    virtual std::string problem() const { return std::string(); }
     // A job of several returns (a batch printed from the main menu) says
     // where each return begins, before the return's first byte. A sink that
     // keeps a job as one stream (a file, a command, a device) takes no
@@ -503,6 +506,9 @@ bool open_job(int port);         // false: not ready (nothing opened)
 bool write_job(int port, const uint8_t* bytes, std::size_t count);  // false: the job failed
 bool close_job(int port);        // false: the job failed somewhere; the port is free again
 bool job_open(int port);
+// Why the last job that failed failed, as its sink says it; taking it
+// clears it. Empty when the sink said nothing (the printer is not ready).
+std::string take_job_problem();
 // Passes a return's start to the sink of an open job (see Sink).
 void start_document(int port, const std::string& return_name);
 

@@ -29,7 +29,8 @@ struct PrinterState {
     std::vector<Kind> kinds;
     PortState ports[port_count];
     JobDetails details;
-    std::string job_file;  // for the user, until taken
+    std::string job_file;     // for the user, until taken
+    std::string job_problem;  // why the last job failed, until taken
 };
 
 PrinterState& state() {
@@ -133,6 +134,7 @@ bool close_job(int port) {
     if (p == nullptr || !p->open) return false;
     const bool closed = p->sink->close();
     const bool whole = closed && !p->failed;
+    state().job_problem = whole ? std::string() : p->sink->problem();
     p->open = false;
     p->failed = false;
     return whole;
@@ -159,6 +161,12 @@ JobDetails take_job_details() {
 }
 
 void set_job_file(const std::string& file) { state().job_file = file; }
+
+std::string take_job_problem() {
+    std::string problem;
+    problem.swap(state().job_problem);
+    return problem;
+}
 
 std::string take_job_file() {
     std::string file;

@@ -284,6 +284,7 @@ public:
         return true;
     }
     bool close() override {
+        problem_.clear();
         if (fd_ < 0) return false;
         const bool written = finish();
         // The command has all of the job; wait for it to take it.
@@ -294,19 +295,28 @@ public:
             if (r == child_) break;
             if (r < 0 && errno != EINTR) {
                 child_ = -1;
+                problem_ = "the command " + command_ + " was lost";
                 return false;
             }
             if (now_ms() >= deadline) {
                 leftovers_.push_back(child_);
                 child_ = -1;
+                problem_ = "the command " + command_ + " did not end within 20 seconds";
                 return false;
             }
             sleep_ms(reap_step_ms);
         }
         child_ = -1;
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            problem_ = "the command " + command_ + " ended with status " + std::to_string(WEXITSTATUS(status));
+        else if (WIFSIGNALED(status))
+            problem_ = "the command " + command_ + " was ended by signal " + std::to_string(WTERMSIG(status));
+        else if (!written)
+            problem_ = "the command " + command_ + " did not take the whole job";
         return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     std::string describe() const override { return "the command " + command_; }
+    std::string problem() const override { return problem_; }
     ~PipeSink() override {
         if (fd_ >= 0) close();
         reap_leftovers();
@@ -323,6 +333,7 @@ private:
     }
 
     std::string command_;
+    std::string problem_;
     pid_t child_ = -1;
     std::vector<pid_t> leftovers_;
 };

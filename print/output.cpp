@@ -113,8 +113,18 @@ void flush_print_output()
     if (print_state.output == PrintOutput::file) write_file_buffer();
 }
 
+namespace {
+std::string job_file_said;
+std::string job_problem_said;
+}  // namespace
+
+const std::string& last_job_file() { return job_file_said; }
+const std::string& last_job_problem() { return job_problem_said; }
+
 int close_print_output()
 {
+    job_file_said.clear();
+    job_problem_said.clear();
     PrintState& s = print_state;
     int whole = 1;
     if (s.output == PrintOutput::file) {
@@ -128,9 +138,23 @@ int close_print_output()
         // A command or the virtual printer may take a while over the end of
         // the job: the job's screen shows meanwhile, not the menu before it.
         platform::show_frame();
-        if (!platform::printer::close_job(s.output_port)) fail_output(msg_printer_not_ready);
+        if (!platform::printer::close_job(s.output_port)) {
+            // A command that failed says how; other sinks are not ready.
+            const std::string problem = platform::printer::take_job_problem();
+            job_problem_said = problem;
+            if (problem.empty()) {
+                fail_output(msg_printer_not_ready);
+            } else {
+                s.output_failed = true;
+                s.failure_shown = true;
+                char text[80];
+                std::snprintf(text, sizeof text, "%s", problem.c_str());
+                show_text_message(text);
+            }
+        }
         // Where the virtual printer put the job: one line the user can read.
         const std::string file = platform::printer::take_job_file();
+        if (!s.output_failed) job_file_said = file;
         if (!file.empty() && !s.output_failed) {
             char text[80];
             std::snprintf(text, sizeof text, "Printed to %s", file.c_str());

@@ -3,6 +3,8 @@
 // texts of printed values and named fields, and the attaching statements.
 #pragma once
 
+#include <string>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -117,6 +119,11 @@ void clear_print_line();
 int open_print_output();
 // Closes it; 0 after a message when the job did not arrive whole.
 int close_print_output();
+// Of the last job closed: the file the virtual printer wrote (a DOS path),
+// and why the job failed where its sink said (a command's exit status);
+// empty otherwise. The message line shows them cut to its width.
+const std::string& last_job_file();
+const std::string& last_job_problem();
 void flush_print_output();
 // A return begins in the job's output (each return of a batch).
 void start_return_output();

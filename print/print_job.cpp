@@ -4,6 +4,7 @@
 // once and closes it at its end.
 #include <cstring>
 
+#include "calc/calc.h"
 #include "print/print.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
@@ -207,6 +208,8 @@ int print_saved_returns()
         std::memcpy(return_file.return_file_name, name, sizeof name);
         prepare_work_file('2');
         if (!read_return_file()) continue;
+        // Printed with the figures a save would write.
+        settle_return();
         const int result = print_return();
         if (settings.print_to_file == 'Y') close_print_output();
         else flush_print_output();

@@ -38,10 +38,24 @@ static void clear_copy_bookkeeping()
     }
 }
 
+// The value records and link bytes of the last return: no road reads them
+// before it clears them, and none of it is left for the next return.
+static void forget_values()
+{
+    for (int n = 2; n < form_count; ++n) {
+        FormEntry& entry = forms.form_table[n];
+        if (entry.save_block && entry.value_size) std::memset(entry.save_block, 0, entry.value_size);
+        std::memset(forms.form_links[n], 0, sizeof forms.form_links[n]);
+    }
+    std::memset(forms.work_area, 0, sizeof forms.work_area);
+    forms.work_area_form = 0;
+}
+
 void clear_return()
 {
     platform::dos::drop_open_mark();
     clear_copy_bookkeeping();
+    forget_values();
     clear_carried_values();
     std::memcpy(return_file.return_file_name, "        ", 9);
     std::memcpy(return_file.return_description, "                         ", 26);

@@ -6,6 +6,8 @@
 // opened for reading. The file is read into memory in one read and its
 // records are taken from there.
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -44,7 +46,32 @@ struct ReaderState {
     std::size_t filled = 0;
     long unread = -1;      // bytes of the file not read yet, by its size; -1 unknown
     bool read_failed = false;
+    int record = 0;        // the record being read, from 1
 };
+
+char problem_text[120];
+
+// A form's short name for the problem text.
+const char* short_name(int f)
+{
+    if (f < 1 || f >= form_count || !forms.form_table[f].short_name) return "?";
+    return forms.form_table[f].short_name;
+}
+
+// Notes what is wrong and gives the message number back.
+int problem(int message, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(problem_text, sizeof problem_text, format, args);
+    va_end(args);
+    // Short names are blank-padded.
+    char* out = problem_text;
+    for (const char* in = problem_text; *in; ++in)
+        if (!(*in == ' ' && (in[1] == ' ' || in[1] == ')' || in[1] == 0 || in[1] == ','))) *out++ = *in;
+    *out = 0;
+    return message;
+}
 
 // The next piece of the file into the buffer; false at its end or after a
 // read error.
@@ -97,7 +124,8 @@ int short_read_error() { return shell.disk_error_code != 255 ? msg_drive_error :
 
 int read_header(const uint8_t* body, int size, ReaderState& state)
 {
-    if (size < header_length - length_field_size) return msg_load_error;
+    if (size < header_length - length_field_size)
+        return problem(msg_load_error, "the header, record %d, is cut short", state.record);
     const uint8_t* date = body + header_date_offset - length_field_size;
     char mark[3];
     for (int k = 0; k < 3; ++k) {
@@ -122,7 +150,8 @@ int read_carried(ReaderState& state)
     serialise_carried_values(carried_values, std::span<uint8_t, carried_values_size>(block));
     int got = take(state, block, carried_values_size);
     if (got > 0) deserialise_carried_values(carried_values, std::span<const uint8_t, carried_values_size>(block));
-    if (got != static_cast<int>(carried_values_size)) return short_read_error();
+    if (got != static_cast<int>(carried_values_size))
+        return problem(short_read_error(), "cut short in record %d (the carried amounts)", state.record);
     return writer_ok;
 }
 
@@ -134,7 +163,7 @@ int skip_old_layout(ReaderState& state)
     while (left > 0) {
         int want = std::min(left, skip_chunk);
         int got = take(state, chunk, want);
-        if (got != want) return short_read_error();
+        if (got != want) return problem(short_read_error(), "cut short in record %d (an old layout's block)", state.record);
         left -= got;
     }
     return writer_ok;
@@ -142,33 +171,46 @@ int skip_old_layout(ReaderState& state)
 
 int read_form(const uint8_t* body, int size, ReaderState& state)
 {
-    if (size < form_record_length - length_field_size) return msg_load_error;
-    if (state.entries >= max_return_forms) return msg_load_error;
+    const int r = state.record;
+    if (size < form_record_length - length_field_size)
+        return problem(msg_load_error, "the form record, record %d, is cut short", r);
+    if (state.entries >= max_return_forms)
+        return problem(msg_load_error, "more than %d forms (record %d)", max_return_forms, r);
     ReturnForm entry;
     decode_return_form(body + 1, entry);
     const int f = entry.form;
-    if (f < 1 || f > 17) return msg_load_error;
+    if (f < 1 || f > 17) return problem(msg_load_error, "unknown form number %d in record %d", f, r);
     // Entry 0 is the return's main form, and a return has only one.
-    if (is_main_form(f) != (state.entries == 0)) return msg_load_error;
-    if (entry.parent_form >= form_count) return msg_load_error;
+    if (is_main_form(f) != (state.entries == 0)) {
+        if (state.entries == 0)
+            return problem(msg_load_error, "the first form, in record %d, is form %d, not a main form", r, f);
+        return problem(msg_load_error, "a second main form, form %d, in record %d", f, r);
+    }
+    if (entry.parent_form >= form_count)
+        return problem(msg_load_error, "unknown parent form number %d in record %d", entry.parent_form, r);
     FormEntry& table = forms.form_table[f];
-    if (copy_limit_reached(f)) return msg_load_error;
+    if (copy_limit_reached(f))
+        return problem(msg_load_error, "more copies of form %d than it may have, in record %d", f, r);
     // Copies are numbered 1, 2, ... in list order, and every form's parent
     // stands before it in the list, as the program builds every return: so
     // no two entries share a form and copy, and no chain of parents can
     // lead back to where it started (deleting such a return would never end).
     if (!is_main_form(f)) {
-        if (entry.copy_number != table.copy_count + 1) return msg_load_error;
+        if (entry.copy_number != table.copy_count + 1)
+            return problem(msg_load_error, "copies of form %d out of order: copy %d in record %d after %d", f,
+                           entry.copy_number, r, table.copy_count);
         const int p = entry.parent_form;
         const bool parent_read = is_main_form(p)
                                      ? return_list.list[0].form == p
                                      : p >= 1 && p <= 17 && entry.parent_copy >= 1 &&
                                            entry.parent_copy <= forms.form_table[p].copy_count;
-        if (!parent_read) return msg_load_error;
+        if (!parent_read)
+            return problem(msg_load_error, "form %d copy %d in record %d: its parent, form %d copy %d, is not before it",
+                           f, entry.copy_number, r, p, entry.parent_copy);
     }
 
     // A form this program cannot show is not taken into the list.
-    if (!activate_form(f)) return msg_load_error;
+    if (!activate_form(f)) return problem(msg_load_error, "form %d of record %d has no definition", f, r);
     const int n = state.entries;
     entry.work_file_pos = -1;
     // The copy chain is kept by the list itself, never taken on trust from
@@ -183,7 +225,7 @@ int read_form(const uint8_t* body, int size, ReaderState& state)
 
     if (!is_main_form(f)) ++table.copy_count;
     if (table.first_copy == 0) table.first_copy = static_cast<uint8_t>(n);
-    else if (!save_copy(table.last_copy)) return msg_temp_storage;
+    else if (!save_copy(table.last_copy)) return problem(msg_temp_storage, "the work file failed at record %d", r);
     activate_form(f);
     clear_form_values(f);
     table.last_copy = static_cast<uint8_t>(n);
@@ -203,24 +245,42 @@ int32_t patch_number(int32_t value, const uint8_t* bytes, int count, int size)
     return static_cast<int32_t>(get_u32(image));
 }
 
+const char* class_name(char value_class)
+{
+    switch (value_class) {
+    case 'A': return "a text";
+    case 'B': return "a character";
+    case 'Y': return "a yes/no answer";
+    case 'I': return "a count";
+    default: return "an amount";
+    }
+}
+
 int read_line(const uint8_t* body, int size, ReaderState& state)
 {
-    if (state.active_form == 0) return msg_load_error;  // no form to hold it
-    if (size < line_record_overhead - length_field_size) return msg_load_error;
+    const int r = state.record;
+    if (state.active_form == 0) return problem(msg_load_error, "record %d holds a line before any form", r);
+    const char* name = short_name(state.active_form);
+    if (size < line_record_overhead - length_field_size)
+        return problem(msg_load_error, "the line record, record %d (form %s), is cut short", r, name);
     const int j = get_u16(body + 1);
     const uint8_t stored_type = body[3];
     const uint8_t link = body[4];
-    if (j >= state.active_lines) return msg_load_error;
-    if ((link & link_index_mask) >= max_return_forms) return msg_load_error;
+    if (j >= state.active_lines) return problem(msg_load_error, "form %s has no line %d (record %d)", name, j, r);
+    if ((link & link_index_mask) >= max_return_forms)
+        return problem(msg_load_error, "record %d (form %s line %d) links to entry %d", r, name, j, link & link_index_mask);
     LineDef& line = forms.line_defs[j];
     const char stored = value_class(stored_type);
     const char current = value_class(line.type_byte);
     const bool fixed_class = stored == 'A' || stored == 'I' || stored == 'B' || stored == 'Y';
-    if (fixed_class && stored != current) return msg_load_error;
+    if (fixed_class && stored != current)
+        return problem(msg_load_error, "record %d (form %s line %d) holds %s where the line takes %s", r, name, j,
+                       class_name(stored), class_name(current));
 
     const uint8_t* value = body + line_record_overhead - length_field_size;
     const int count = size - (line_record_overhead - length_field_size);
-    if ((current == 'B' || current == 'Y') && count < 1) return msg_load_error;
+    if ((current == 'B' || current == 'Y') && count < 1)
+        return problem(msg_load_error, "record %d (form %s line %d) has no value", r, name, j);
     forms.line_links[j] = link;
     if (!line.value) return writer_ok;
     const int field = value_field_size(current, line.width);
@@ -266,18 +326,33 @@ const uint8_t* next_bytes(ReaderState& state, uint8_t* spare, int count, int* go
     return *got == count ? spare : nullptr;
 }
 
+// Where a record cut short belongs, from what of it could be read.
+int cut_short(const ReaderState& state, const uint8_t* spare, int got)
+{
+    if (got >= 3 && state.active_form != 0 && spare[0] != 'H' && spare[0] != 'F' && spare[0] != 'S')
+        return problem(short_read_error(), "cut short in record %d (form %s line %d)", state.record,
+                       short_name(state.active_form), get_u16(spare + 1));
+    if (state.active_form != 0)
+        return problem(short_read_error(), "cut short in record %d (after form %s)", state.record,
+                       short_name(state.active_form));
+    return problem(short_read_error(), "cut short in record %d", state.record);
+}
+
 int read_records(ReaderState& state)
 {
     uint8_t spare[max_body];
     for (;;) {
         int got;
+        ++state.record;
         const uint8_t* length_bytes = next_bytes(state, spare, length_field_size, &got);
         if (got == 0) return writer_ok;
-        if (!length_bytes) return short_read_error();
+        if (!length_bytes) return cut_short(state, spare, 0);
         int size = get_u16(length_bytes) - length_field_size;
-        if (size < 1 || size > max_body) return msg_load_error;
+        if (size < 1 || size > max_body)
+            return problem(msg_load_error, "record %d is %d bytes long, outside 3 to %d", state.record,
+                           size + length_field_size, max_body + length_field_size);
         const uint8_t* body = next_bytes(state, spare, size, &got);
-        if (!body) return short_read_error();
+        if (!body) return cut_short(state, spare, got);
         int result;
         switch (body[0]) {
         case 'H': result = read_header(body, size, state); break;
@@ -305,9 +380,12 @@ void empty_return_list()
 
 }  // namespace
 
+const char* load_problem() { return problem_text; }
+
 int read_return_file()
 {
     empty_return_list();
+    problem_text[0] = 0;
 
     char path[path_size];
     make_path(path, sizeof path, settings.data_directory, return_file.return_file_name, ".NY1");
@@ -320,7 +398,9 @@ int read_return_file()
         result = read_records(state);
         platform::dos::close_file(state.handle);
         // A return without its main form is no return.
-        if (result == writer_ok && state.entries == 0) result = msg_load_error;
+        if (result == writer_ok && state.entries == 0) result = problem(msg_load_error, "no forms in the file");
+    } else {
+        problem(msg_drive_error, "it cannot be opened");
     }
     if (result != writer_ok) {
         // Part of a return is no return: the memory is emptied, so
@@ -330,6 +410,6 @@ int read_return_file()
         show_message(result);
         return 0;
     }
-    if (state.recalculate) recalculate_return();
+    if (state.recalculate) settle_return();
     return 1;
 }

@@ -61,6 +61,10 @@ int read_return_file();
 // in this program. When another running program has it open, asks whether
 // to go on all the same: true to go on, false to leave.
 bool return_open_here_or_not_at_all();
+// What was wrong with the file the last read_return_file refused, and
+// where ("cut short in record 12 (form IT201 line 40)"); "" when it read
+// well. The screens show only the message; the batch commands say this.
+const char* load_problem();
 // The return menu's load: 1 loaded, 0 no return files, 27 cancelled or the
 // file could not be read.
 int load_return();
@@ -151,6 +155,10 @@ constexpr uint8_t link_index_mask = 0x7F;
 constexpr uint8_t link_override = 0x80;
 // The number of entry lines of form n's resident definition.
 int line_total(int n);
+// The value class letter of a type byte (its low four bits), and the bytes
+// a line of the class keeps in its value field (a text: width + 1).
+char value_class(uint8_t type_byte);
+int value_field_size(char value_class, int width);
 // 1 when a line of the active form would be left out of the file.
 bool line_is_empty(int line_index);
 }  // namespace return_records

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,41 +77,57 @@ int render_command(int argc, char** argv) {
     std::string input;
     std::string output;
     char type = '1';
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--printer-type" || arg == "-o") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "re91 render: %s needs a value\n%s", arg.c_str(), usage);
-                return 2;
-            }
-            std::string value = argv[++i];
-            if (arg == "-o") {
-                output = value;
-            } else if (value.size() == 1 && value[0] >= '1' && value[0] <= '6') {
-                type = value[0];
-            } else {
-                std::fprintf(stderr, "re91 render: the printer type is a digit from 1 to 6\n%s", usage);
-                return 2;
-            }
-        } else if (arg.rfind("--printer-type=", 0) == 0) {
-            std::string value = arg.substr(15);
+    enum { printer_type = 256 };
+    static const option long_options[] = {
+        {"printer-type", required_argument, nullptr, printer_type},
+        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long reorders what it is given: it works on a copy.
+    std::vector<std::string> kept(argv, argv + argc);
+    std::vector<char*> args;
+    for (std::string& a : kept) args.push_back(a.data());
+    args.push_back(nullptr);
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        const int c = getopt_long(argc, args.data(), ":o:h", long_options, nullptr);
+        if (c == -1) break;
+        std::string given = optind > 0 && optind <= argc ? args[optind - 1] : "";
+        if (const std::size_t eq = given.find('='); given.rfind("--", 0) == 0 && eq != std::string::npos)
+            given.resize(eq);
+        const std::string value = optarg ? optarg : "";
+        switch (c) {
+        case ':':
+            std::fprintf(stderr, "re91 render: %s needs a value\n%s", given.c_str(), usage);
+            return 2;
+        case '?':
+            if (optopt == 'h' || optopt >= 256)
+                std::fprintf(stderr, "re91 render: %s takes no value\n%s", given.c_str(), usage);
+            else if (optopt != 0)
+                std::fprintf(stderr, "re91 render: unknown option -%c\n%s", optopt, usage);
+            else
+                std::fprintf(stderr, "re91 render: unknown option %s\n%s", given.c_str(), usage);
+            return 2;
+        case 'h': std::fputs(usage, stdout); return 0;
+        case 'o': output = value; break;
+        case printer_type:
             if (value.size() != 1 || value[0] < '1' || value[0] > '6') {
                 std::fprintf(stderr, "re91 render: the printer type is a digit from 1 to 6\n%s", usage);
                 return 2;
             }
             type = value[0];
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "re91 render: unknown option %s\n%s", arg.c_str(), usage);
-            return 2;
-        } else if (input.empty()) {
-            input = arg;
-        } else {
+            break;
+        default: std::fprintf(stderr, "re91 render: unknown option %s\n%s", given.c_str(), usage); return 2;
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        if (!input.empty()) {
             std::fprintf(stderr, "re91 render: one file at a time\n%s", usage);
             return 2;
         }
+        input = args[i];
     }
     if (input.empty()) {
         std::fprintf(stderr, "re91 render: which file?\n%s", usage);
@@ -128,14 +146,19 @@ int render_command(int argc, char** argv) {
         return 1;
     }
     Document document = interpret(bytes, model_of_printer_type(type));
+    // The pages are written all the same; the exit status says they are
+    // not the whole stream.
     if (document.truncated)
-        std::fprintf(stderr, "re91 render: %s asks for more pages than are rendered; the rest is left out\n",
-                     input.c_str());
+        std::fprintf(stderr,
+                     "re91 render: %s goes past what is rendered (%zu pages, %zu characters, %zu rules); "
+                     "the rest is left out\n",
+                     input.c_str(), max_pages, max_glyphs, max_rules);
+    const int status = document.truncated ? 1 : 0;
 
     if (output.empty()) {
         std::string text = render_text(document);
         std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return std::fflush(stdout) == 0 ? status : 1;
     }
     // Written whole beside the output and on the disk before it takes the
     // output's name: a failed render never leaves half a file under the name
@@ -149,8 +172,9 @@ int render_command(int argc, char** argv) {
     }
     // A PDF always has a page, a blank one for a stream that printed nothing.
     std::size_t pages = pdf ? std::max<std::size_t>(document.pages.size(), 1) : document.pages.size();
-    std::printf("%s: %zu page%s\n", output.c_str(), pages, pages == 1 ? "" : "s");
-    return 0;
+    std::printf("%s: %zu page%s%s\n", output.c_str(), pages, pages == 1 ? "" : "s",
+                document.truncated ? ", cut short" : "");
+    return status;
 }
 
 }  // namespace vprinter

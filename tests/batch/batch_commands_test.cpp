@@ -80,7 +80,9 @@ TEST_F(BatchOnAFolder, CheckWritesOneLinePerFileInTheOrderGiven)
     EXPECT_EQ(r.status, 1);
     std::vector<std::string> expected;
     for (const std::string& file : files)
-        expected.push_back(file + (file == "DAMAGED.NY1" ? ": Error loading tax return" : ": OK"));
+        expected.push_back(file + (file == "DAMAGED.NY1"
+                                       ? ": Error loading tax return: cut short in record 31 (form STATEMNT line 33)"
+                                       : ": OK"));
     EXPECT_EQ(lines_of(r.out), expected);
     EXPECT_EQ(r.err, "") << "no progress display when standard error is not a terminal";
 }
@@ -128,8 +130,13 @@ TEST_F(BatchOnAFolder, ShowGivesTheTaxSummaryOfEachReturn)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_of(r.out),
               (std::vector<std::string>{
-                  "SIMPLE.NY1\tSIMPLE return\tIT201\tTAX = 1533.00\tBALANCE DUE = 1533.00",
-                  "RICH.NY1\tRICH return\tIT201\tTAX = 11340.03\tBALANCE DUE = 11340.03"}));
+                  "SIMPLE.NY1\tSIMPLE return\tIT201\tJOHN SMITH\tTAX = 1533.00\tBALANCE DUE = 1533.00",
+                  "RICH.NY1\tRICH return\tIT201\tANN RICHARDS\tTAX = 11340.03\tBALANCE DUE = 11340.03"}));
+    // A file named twice is shown once; the second name fails.
+    r = run({"show", "SIMPLE.NY1", "./simple.ny1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out).size(), 1u);
+    EXPECT_NE(r.err.find("./simple.ny1: names the same return file as SIMPLE.NY1"), std::string::npos) << r.err;
 }
 
 TEST_F(BatchOnAFolder, ManyFilesOverManyWorkersKeepTheirOrder)
@@ -148,7 +155,7 @@ TEST_F(BatchOnAFolder, ManyFilesOverManyWorkersKeepTheirOrder)
         }
     }
     args.insert(args.begin() + 20, "DAMAGED.NY1");
-    expected.insert(expected.begin() + 17, "DAMAGED.NY1: Error loading tax return");
+    expected.insert(expected.begin() + 17, "DAMAGED.NY1: Error loading tax return: cut short in record 31 (form STATEMNT line 33)");
     Result r = run(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_of(r.out), expected);
@@ -164,7 +171,7 @@ TEST_F(BatchOnAFolder, FilesThatAreNoReturnFilesAreNamed)
     EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
                                    "NOTES.TXT: not a .NY1 file name",
                                    "MISSING.NY1: no such file",
-                                   "EMPTY.NY1: Error loading tax return",
+                                   "EMPTY.NY1: Error loading tax return: no forms in the file",
                                    "longname1.NY1: the name must be one to eight letters or digits before .NY1",
                                    "simple.ny1: OK",
                                }));
@@ -199,9 +206,11 @@ TEST_F(BatchFolder, CommandLineMistakesExitWithTwo)
         {{"recalc", "--frobnicate", "A.NY1"}, "unknown flag --frobnicate"},
         {{"show", "-j", "0", "A.NY1"}, "-j wants a number"},
         {{"export", "--format", "xml", "A.NY1"}, "--format wants json or csv"},
-        {{"check", "--format", "csv", "A.NY1"}, "unknown flag --format"},
+        {{"check", "--format", "csv", "A.NY1"}, "--format is not a flag of check"},
+        {{"recalc", "-x", "A.NY1"}, "unknown flag -x"},
         {{"import", "-o", "X.NY1", "A.json", "B.json"}, "takes one JSON file"},
-        {{"export", "-o", "nowhere", "A.NY1", "B.NY1"}, "names a folder"},
+        {{"export", "-o", "nowhere/all.csv", "A.NY1", "B.NY1"}, "nowhere: no such folder"},
+        {{"export", "-o", "nowhere/", "A.NY1"}, "nowhere/: no such folder"},
         {{"recalc", "--whole-dollars", "maybe", "A.NY1"}, "--whole-dollars wants yes or no"},
         {{"check", "--quiet=yes", "A.NY1"}, "--quiet takes no value"},
     };
@@ -267,12 +276,58 @@ TEST_F(BatchOnAFolder, ProgressShowsOnATerminalOnly)
     close(master);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(seen.find("\r6 of 6 files done, 1 failed"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("\r\033[KDAMAGED.NY1: Error loading tax return\r\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\r\033[KDAMAGED.NY1: Error loading tax return: cut short in record 31 (form STATEMNT line 33)\r\n"), std::string::npos) << seen;
     EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K") << "the progress line is cleared at the end";
     std::ifstream out(out_path);
     std::stringstream text;
     text << out.rdbuf();
     EXPECT_EQ(lines_of(text.str()).size(), 5u) << "the five returns' lines on standard output";
+}
+
+}  // namespace
+
+namespace {
+
+// The offset of the nth (from 1) form record of a return file's bytes.
+std::size_t form_record(const std::string& bytes, int nth)
+{
+    std::size_t at = 0;
+    while (at + 3 <= bytes.size()) {
+        const std::size_t length = static_cast<unsigned char>(bytes[at]) |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+        if (bytes[at + 2] == 'F' && --nth == 0) return at;
+        at += bytes[at + 2] == 'S' ? length + 146 : length;
+        if (length < 3) break;
+    }
+    return std::string::npos;
+}
+
+TEST_F(BatchOnAFolder, CheckSaysWhatIsWrongAndWhere)
+{
+    const std::string simple = batch_test::typed_returns().at("SIMPLE");
+    const std::string joint = batch_test::typed_returns().at("JOINT");
+    std::string unknown = simple;
+    unknown[form_record(unknown, 1) + 3] = 23;
+    // The spouse's city form (the second copy of form 5) numbered 3.
+    std::string order = joint;
+    const std::size_t second_city = form_record(order, 3);
+    ASSERT_NE(second_city, std::string::npos);
+    ASSERT_EQ(order[second_city + 3], 5);
+    order[second_city + 4] = 3;
+    write("UNKNOWN.NY1", unknown);
+    write("ORDER.NY1", order);
+    write("SHORTER.NY1", simple.substr(0, simple.size() - 5));
+    // A line record cut in the middle.
+    write("HALF.NY1", simple.substr(0, form_record(simple, 1) + 41 + 5));
+    Result r = run({"check", "UNKNOWN.NY1", "ORDER.NY1", "SHORTER.NY1", "HALF.NY1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out),
+              (std::vector<std::string>{
+                  "UNKNOWN.NY1: Error loading tax return: unknown form number 23 in record 2",
+                  "ORDER.NY1: Error loading tax return: copies of form 5 out of order: copy 3 in record 27 after 1",
+                  "SHORTER.NY1: Error loading tax return: cut short in record 22 (the carried amounts)",
+                  "HALF.NY1: Error loading tax return: cut short in record 3 (form IT201 line 0)"}))
+        << r.out;
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(ExportImport, OnlyTheTypedLinesAreNeeded)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "HAND.json: wrote HAND.NY1\n");
     Result show = run({"show", "HAND.NY1"});
-    EXPECT_EQ(show.out, "HAND.NY1\tBy hand\tIT201\tTAX = 11340.03\tBALANCE DUE = 11340.03\n");
+    EXPECT_EQ(show.out, "HAND.NY1\tBy hand\tIT201\tANN RICHARDS\tTAX = 11340.03\tBALANCE DUE = 11340.03\n");
     // Names are raised to capitals as on leaving the line, and the tax
     // computation form was added by the calculation.
     json back = json::parse(exported("HAND.NY1"));
@@ -139,7 +139,7 @@ TEST_F(ExportImport, WhatTheKeyboardRefusesIsRefusedAndNothingIsWritten)
     };
     const Case cases[] = {
         {"SIMPLE.NY1", [](json& d) { line_of(d, 0, 23)["value"] = "30,0O0.00"; },
-         "form IT201 (1) copy 1 (entry 0), line 23: \"300O0.00\" holds a character the line does not take"},
+         "form IT201 (1) copy 1 (entry 0), line 23 (printed 1): \"300O0.00\" holds a character the line does not take"},
         {"SIMPLE.NY1", [](json& d) { line_of(d, 0, 0)["value"] = "JOHNATHAN ALEXANDER"; },
          "line 0: \"JOHNATHAN ALEXANDER\" is longer than the line's 12 places"},
         {"SIMPLE.NY1", [](json& d) { line_of(d, 0, 16)["value"] = "13-01-60"; },
@@ -155,7 +155,7 @@ TEST_F(ExportImport, WhatTheKeyboardRefusesIsRefusedAndNothingIsWritten)
          "entry 1: form STATEMNT does not attach to line 40"},
         // F6 on a line with a statement opens it rather than adding one
         {"RICH.NY1", [](json& d) { d["forms"].push_back(d["forms"][1]); },
-         "line 23: it holds form STATEMNT (entry 1) already, which F6 would open"},
+         "line 23 (printed 1): it holds form STATEMNT (entry 1) already, which F6 would open"},
         {"SIMPLE.NY1", [](json& d) { d["forms"].push_back({{"form", 5}, {"parent", {{"entry", 0}, {"line", 23}}}}); },
          "entry 1: form NYC203 does not attach to line 23"},
         {"SIMPLE.NY1", [](json& d) { d["forms"].push_back({{"form", 2}, {"parent", {{"entry", 1}, {"line", 0}}}}); },
@@ -206,11 +206,11 @@ TEST_F(ExportImport, WholeDollarsComeFromTheOptionsFileOrTheCommandLine)
     };
     const Case cases[] = {
         {nullptr, {}, "30,000.60"},
-        {"FY2YY", {}, "30,001."},  // printed in whole dollars too
+        {"FY2YY", {}, "30,001.00"},  // exported with the cents it holds
         {"FY2YY", {"--whole-dollars", "no"}, "30,000.60"},
-        {nullptr, {"--whole-dollars", "yes"}, "30,001."},
+        {nullptr, {"--whole-dollars", "yes"}, "30,001.00"},
         // another options file named on the command line
-        {nullptr, {"--options", "other/RE91.OPT"}, "30,001."},
+        {nullptr, {"--options", "other/RE91.OPT"}, "30,001.00"},
     };
     std::filesystem::create_directories(folder + "/other");
     write("other/RE91.OPT", "FY2YY\r\n");
@@ -236,7 +236,7 @@ TEST_F(ExportImport, CsvHasOneRowPerLine)
     std::vector<std::string> rows;
     for (std::string row; std::getline(in, row);) rows.push_back(row);
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], "return,entry,form,name,copy,line,label,caption,type,value");
+    EXPECT_EQ(rows[0], "return,entry,form,name,copy,index,line,caption,type,value");
     std::size_t rich_lines = 0;
     for (const json& form : doc["forms"]) rich_lines += form["lines"].size();
     std::size_t rich_rows = 0;
@@ -246,6 +246,15 @@ TEST_F(ExportImport, CsvHasOneRowPerLine)
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("SIMPLE.NY1,0,1,IT201,1,0,,Your first name and initial,A,JOHN\n"), std::string::npos);
+
+    // Several returns into one file: the same rows under one header, with
+    // one worker or several.
+    for (const char* jobs : {"1", "2"}) {
+        Result to_file = run({"export", "RICH.NY1", "SIMPLE.NY1", "--format", "csv", "-o", "all.csv", "-j", jobs});
+        ASSERT_EQ(to_file.status, 0) << to_file.err;
+        EXPECT_EQ(to_file.out, "");
+        EXPECT_EQ(read("all.csv"), r.out) << jobs;
+    }
 }
 
 TEST_F(ExportImport, ExportToAFolderWritesOneFilePerReturn)

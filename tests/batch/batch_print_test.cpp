@@ -53,7 +53,7 @@ TEST_F(BatchPrint, EachReturnToASinkOfItsOwnAndTheDamagedOneNamed)
     Result r = run({"print", "-j", "3", "--printer", "out/{name}.prn", "SIMPLE.NY1", "DAMAGED.NY1",
                     "RICH.NY1", "SHORT.NY1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "DAMAGED.NY1: Error loading tax return\n");
+    EXPECT_EQ(r.err, "DAMAGED.NY1: Error loading tax return: cut short in record 11 (form IT201 line 56)\n");
     for (const char* name : {"SIMPLE", "RICH", "SHORT"})
         EXPECT_GT(read(std::string("out/") + name + ".prn").size(), 1000u) << name;
     EXPECT_FALSE(exists("out/DAMAGED.prn"));
@@ -150,6 +150,24 @@ TEST_F(BatchPrint, TwoReturnsForOneFileAreRefusedBeforeAnyPrints)
     // Sinks that take one job after another take both.
     Result folder_sink = run({"print", "--printer", "pdf:out/pdf/", "a/SMITH.NY1", "b/SMITH.NY1"});
     EXPECT_EQ(folder_sink.status, 0) << folder_sink.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchPrint, SaysWhereTheJobWentAndHowACommandFailed)
+{
+    // The virtual printer's file, by its DOS path and its host path.
+    Result r = run({"print", "SIMPLE.NY1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string dos = "SIMPLE.NY1: printed to C:\\PRINTS\\SIMPLE-19920415-093000.pdf";
+    EXPECT_EQ(r.out.rfind(dos, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("(" + drive_c + "/PRINTS/SIMPLE-19920415-093000.pdf)"), std::string::npos) << r.out;
+    // A command that ends badly is named with its exit status.
+    r = run({"print", "SIMPLE.NY1", "--printer", "|cat >/dev/null; exit 3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "SIMPLE.NY1: the command cat >/dev/null; exit 3 ended with status 3\n");
 }
 
 }  // namespace

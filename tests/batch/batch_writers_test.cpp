@@ -242,7 +242,8 @@ TEST_F(BatchWriters, ExportFailedOrKilledAtAnyStepKeepsTheOldFile)
         if (r.status == 0) {
             EXPECT_EQ(now, exported);
         } else {
-            EXPECT_TRUE(now == "the old file" || now == exported);
+            EXPECT_TRUE(now == "the old file" || now == exported)
+                << r.status << r.err << now.substr(0, 300);
         }
     });
     kill_every_step(args, restore, [&](bool) {
@@ -262,6 +263,20 @@ TEST_F(BatchWriters, ExportWritesThroughNoLink)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read("victim"), "not to be touched");
     EXPECT_NE(read("out/JOINT.json").find("\"forms\""), std::string::npos);
+}
+
+// One file for several returns: a return that fails leaves the old file.
+TEST_F(BatchWriters, ExportOfSeveralToOneFileWritesAllOrNothing)
+{
+    write("DAMAGED.NY1", read("JOINT.NY1").substr(0, 100));
+    write("out/ALL.csv", "the old file");
+    Result r = run_with_fault({"export", "--format", "csv", "JOINT.NY1", "DAMAGED.NY1", "-o", "out/ALL.csv"}, nullptr);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("DAMAGED.NY1"), std::string::npos) << r.err;
+    EXPECT_EQ(read("out/ALL.csv"), "the old file");
+    Result good = run_with_fault({"export", "--format", "csv", "JOINT.NY1", "SIMPLE.NY1", "-o", "out/ALL.csv"}, nullptr);
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_NE(read("out/ALL.csv").find("SIMPLE.NY1"), std::string::npos);
 }
 
 // ------------------------------------------------------- the PDF sinks

@@ -23,7 +23,7 @@ TEST_F(ImportAmountLimits, AnAmountPastTheLineIsRefusedWithItsLargest)
         const auto before = snapshot();
         const batch_test::Result r = run({"import", "IN.json", "-o", "OUT.NY1"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("line 23: Largest amount for this line: 21,474,836.47"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("line 23 (printed 1): Largest amount for this line: 21,474,836.47"), std::string::npos) << r.err;
         EXPECT_TRUE(snapshot() == before) << "the import wrote something";
     }
     write("IN.json", json("21474836.47"));

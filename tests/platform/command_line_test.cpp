@@ -84,6 +84,44 @@ TEST(CommandLine, HelpAndVersionPrintAndStop) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find("--drive X=DIR"), std::string::npos);
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.exit_now);
+
+    // -h is --help, not a first key "-".
+    testing::internal::CaptureStdout();
+    const Parsed short_help = parse({"-h"});
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("usage: re91"), std::string::npos);
+    EXPECT_EQ(short_help.status, 0);
+    EXPECT_TRUE(short_help.exit_now);
+    EXPECT_TRUE(short_help.options.first_key.empty());
+}
+
+TEST(CommandLine, AMisspeltCommandIsNamedWithTheCommands) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"chek", "FILE.NY1"}, "unknown command chek"},
+        {{"recalculate"}, "unknown command recalculate"},
+        {{"-x"}, "unknown option -x"},
+        {{"--mono=yes"}, "--mono takes no value"},
+        {{"--clock"}, "--clock needs a value"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const Parsed p = parse(c.args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p.status, 2) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    testing::internal::CaptureStderr();
+    parse({"chek"});
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("check, recalc, show, export, import, print, render"),
+              std::string::npos);
+    // A first key is still one character, or digits after it.
+    EXPECT_EQ(parse({"1"}).options.first_key, "1");
+    EXPECT_EQ(parse({"a"}).options.first_key, "a");
+    EXPECT_EQ(parse({"12"}).options.first_key, "12");
+    EXPECT_EQ(parse({"-", "--mono"}).options.first_key, "-");
 }
 
 }  // namespace

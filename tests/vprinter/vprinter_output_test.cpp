@@ -182,6 +182,17 @@ TEST_F(VprinterOutput, RenderCommand) {
         run(program + " " + b.arguments + " 2>/dev/null", &status);
         EXPECT_EQ(status, b.status) << b.arguments;
     }
+
+    // A stream past the page limit: the pages up to it are written, and the
+    // exit status and a message say the rest was left out.
+    fs::path long_stream = dir / "LONG.LDT";
+    write(long_stream, std::string(5005, '\f'));
+    std::string said = run(program + " render '" + long_stream.string() + "' -o '" + (dir / "long.txt").string() +
+                           "' 2>&1", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("the rest is left out"), std::string::npos) << said;
+    EXPECT_NE(said.find("cut short"), std::string::npos) << said;
+    EXPECT_NE(read(dir / "long.txt").find("=== page 5000 ==="), std::string::npos);
 }
 
 }  // namespace
