@@ -54,7 +54,8 @@ const CommandInfo commands[] = {
      "per return, described by batch/return.schema.json) or CSV (one row\n"
      "per line), with every value as the file holds it. Without -o the output\n"
      "goes to standard output; -o names a folder that is there (it receives\n"
-     "NAME.json or NAME.csv for each return) or a file that takes them all.\n",
+     "NAME.json or NAME.csv for each return) or a file that takes them all\n"
+     "(not written at all when one of them fails).\n",
      "      --format json|csv      the output format (default json)\n"
      "  -o, --output OUT           a folder for a file per return, or one file for all\n",
      export_command},
