@@ -95,6 +95,10 @@ void clear_last_message();
 // Loads a return file as the return menu does: the work file prepared, the
 // return cleared and read. False with the program's message in error.
 bool load_return_file(const Place& place, std::string& error);
+// False, with the program's message in error, when the work file lost
+// the values of a copy while the return was in memory: the return is then
+// neither written, exported nor printed.
+bool work_file_sound(std::string& error);
 // Saves the return in memory to the place, the old file kept as the
 // backup. False with the program's message in error.
 bool save_return_file(const Place& place, std::string& error);

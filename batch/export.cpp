@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "calc/calc.h"
 #include "forms/forms.h"
+#include "platform/platform.h"
 #include "returns/returns.h"
 #include "batch/batch.h"
 
@@ -193,23 +193,10 @@ std::string csv_rows(const json& doc)
 // Writes a host file whole or not at all.
 bool write_host_file(const std::string& path, const std::string& text, std::string& error)
 {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            error = "cannot write " + path;
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (platform::write_file_durably(path, text, reason)) return true;
+    error = "cannot write " + path + ": " + reason;
+    return false;
 }
 
 }  // namespace
@@ -244,6 +231,11 @@ int export_command(const Common& common)
         }
         settle_return();
         json doc = return_json(file);
+        if (!work_file_sound(error)) {
+            result.status = 1;
+            result.err = file + ": " + error + "\n";
+            return result;
+        }
         std::string text = csv ? csv_rows(doc) : dump_return(doc);
         if (!to_folder) {
             result.out = text;
@@ -262,26 +254,32 @@ int export_command(const Common& common)
     if (!to_file) return run_files(common, work, prologue, file_identity);
 
     // One file for every return: what would go to standard output goes to
-    // a file beside it, which takes the name asked for when all is written.
-    const std::string temp = common.output + ".tmp" + std::to_string(::getpid());
+    // the durable routine's temporary beside it, which takes the name asked
+    // for when every return is written and on the disk.
+    platform::DurableFile target;
     std::fflush(stdout);
     const int kept_stdout = ::dup(1);
-    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (kept_stdout < 0 || out < 0 || ::dup2(out, 1) < 0) {
-        if (out >= 0) ::close(out);
+    if (kept_stdout < 0 || !target.begin(common.output) || ::dup2(target.descriptor(), 1) < 0) {
         if (kept_stdout >= 0) ::close(kept_stdout);
-        std::remove(temp.c_str());
-        std::fprintf(stderr, "re91 export: cannot write %s\n", common.output.c_str());
+        std::fprintf(stderr, "re91 export: cannot write %s: %s\n", common.output.c_str(), target.error().c_str());
         return 1;
     }
-    ::close(out);
     int status = run_files(common, work, prologue, file_identity);
-    const bool flushed = std::fflush(stdout) == 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
     ::dup2(kept_stdout, 1);
     ::close(kept_stdout);
-    if (!flushed || std::rename(temp.c_str(), common.output.c_str()) != 0) {
-        std::remove(temp.c_str());
-        std::fprintf(stderr, "re91 export: cannot write %s\n", common.output.c_str());
+    std::clearerr(stdout);
+    // A return that failed leaves the file as it was: a file of every
+    // return given, or none.
+    if (status != 0) {
+        target.abandon();
+        std::fprintf(stderr, "re91 export: %s is not written\n", common.output.c_str());
+        return status;
+    }
+    if (!flushed || !target.sync() || !target.commit()) {
+        target.abandon();
+        std::fprintf(stderr, "re91 export: cannot write %s: %s\n", common.output.c_str(),
+                     flushed ? target.error().c_str() : "write error");
         return 1;
     }
     return status;

@@ -54,7 +54,8 @@ const CommandInfo commands[] = {
      "per return, described by batch/return.schema.json) or CSV (one row\n"
      "per line), with every value as the file holds it. Without -o the output\n"
      "goes to standard output; -o names a folder that is there (it receives\n"
-     "NAME.json or NAME.csv for each return) or a file that takes them all.\n",
+     "NAME.json or NAME.csv for each return) or a file that takes them all\n"
+     "(not written at all when one of them fails).\n",
      "      --format json|csv      the output format (default json)\n"
      "  -o, --output OUT           a folder for a file per return, or one file for all\n",
      export_command},
@@ -74,8 +75,10 @@ const CommandInfo commands[] = {
      "settings say so); LPT1 is the virtual printer (PDF files in C:\\PRINTS)\n"
      "unless mapped otherwise. SINK is what --printer LPTn=SINK takes for the\n"
      "screens: pdf:, pdf:DIR/, a host file, |COMMAND or a device; {name} in it\n"
-     "stands for the return's name. Each return is a job of its own, so a file\n"
-     "for several returns needs {name}.\n",
+     "stands for the return's name (in a |COMMAND as one quoted word: do not\n"
+     "quote it again). Each return is a job of its own, so a file for several\n"
+     "returns needs {name}, and two returns that would print to one file are\n"
+     "refused before anything prints.\n",
      "      --printer SINK         the sink of the settings' printer port (or LPTn=SINK)\n"
      "      --mode draft|data|laser  draft (other forms substitute), data only, or laser\n"
      "      --copies N             copies of each form, 1 to 9\n",

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "calc/calc.h"
 #include "print/print.h"
@@ -26,14 +28,45 @@ FileResult failure(const std::string& file, const std::string& why)
     return result;
 }
 
-// The sink text with "{name}" standing for the return's name.
+// A word the shell takes as it is, whatever characters it holds.
+std::string shell_quoted(const std::string& word)
+{
+    std::string out = "'";
+    for (char c : word) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+// The sink text with "{name}" standing for the return's name. In a
+// command the name goes in as one quoted word: a return's name (DOS
+// allows "$", "(", "&" and more in one) is never run as code.
 std::string sink_for(const std::string& text, const std::string& file)
 {
-    const std::string name = std::filesystem::path(file).stem().string();
+    const std::string stem = std::filesystem::path(file).stem().string();
+    const std::string name = !text.empty() && text[0] == '|' ? shell_quoted(stem) : stem;
     std::string out = text;
     for (std::size_t at = out.find("{name}"); at != std::string::npos; at = out.find("{name}", at + name.size()))
         out.replace(at, 6, name);
     return out;
+}
+
+// Sinks a job replaces: a host file, or one PDF file. Two returns whose
+// jobs would go to one of them would leave one job (or a mix of both).
+bool replaced_by_each_job(const std::string& sink)
+{
+    if (sink.empty() || sink[0] == '|' || sink.rfind("/dev/", 0) == 0) return false;
+    if (sink.rfind("pdf:", 0) == 0) return sink.size() > 4 && sink.back() != '/' && !std::filesystem::is_directory(sink.substr(4));
+    return true;
+}
+
+// One name for a sink file however it is spelled.
+std::string sink_identity(const std::string& sink)
+{
+    std::string path = sink.rfind("pdf:", 0) == 0 ? sink.substr(4) : sink;
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(path, ignored), ignored).string();
 }
 
 }  // namespace
@@ -53,6 +86,20 @@ int print_command(const Common& common)
                      "(for example out/{name}.prn)\n",
                      sink.c_str());
         return 2;
+    }
+    if (replaced_by_each_job(sink)) {
+        // Refused before anything prints: the two files are named.
+        std::vector<std::pair<std::string, std::string>> seen;  // sink, file
+        for (const std::string& file : common.files) {
+            const std::string target = sink_identity(sink_for(sink, file));
+            for (const auto& [other_target, other_file] : seen) {
+                if (other_target != target || file_identity(other_file) == file_identity(file)) continue;
+                std::fprintf(stderr, "re91 print: %s and %s would both print to %s\n", other_file.c_str(),
+                             file.c_str(), sink_for(sink, file).c_str());
+                return 2;
+            }
+            seen.emplace_back(target, file);
+        }
     }
     return run_files(common, [&](const std::string& file) {
         Place place;
@@ -91,6 +138,7 @@ int print_command(const Common& common)
             if (!last_job_problem().empty()) return failure(file, last_job_problem());
             return failure(file, last_message("the return was not printed whole"));
         }
+        if (!work_file_sound(error)) return failure(file, error);
         // Where the virtual printer put the job: the DOS path the program
         // knows and the host path beside it.
         if (!last_job_file().empty()) {

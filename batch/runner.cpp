@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -204,8 +205,9 @@ bool spawn(const Common& common, const FileWork& work, Worker& worker)
 {
     int down[2];
     int up[2];
-    if (::pipe(down) != 0) return false;
-    if (::pipe(up) != 0) {
+    // Close-on-exec: a print command a worker starts holds none of them.
+    if (::pipe2(down, O_CLOEXEC) != 0) return false;
+    if (::pipe2(up, O_CLOEXEC) != 0) {
         ::close(down[0]);
         ::close(down[1]);
         return false;

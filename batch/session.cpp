@@ -271,12 +271,32 @@ std::string saved_host_path(const Place& place)
     return (given.parent_path() / std::filesystem::path(host).filename()).string();
 }
 
+bool work_file_sound(std::string& error)
+{
+    if (!work_file_copy_lost()) return true;
+    error = "Error with temp storage file";
+    return false;
+}
+
 bool save_return_file(const Place& place, std::string& error)
 {
     clear_last_message();
+    if (!work_file_sound(error)) return false;
+    // A return the screens of another running program have open is not
+    // saved over behind their back.
+    char path[80];
+    std::string name = place.name;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    make_path(path, sizeof path, place.directory.c_str(), name.c_str(), ".NY1");
+    if (const long holder = platform::dos::take_open_mark(path); holder != 0) {
+        error = name + ".NY1 is open in another re91 (process " + std::to_string(holder) + ")";
+        return false;
+    }
     copy_bounded(return_file.save_directory, place.directory.c_str(), save_directory_size - 1);
     copy_bounded(return_file.return_file_name, place.name.c_str(), 8);
-    if (!write_return_file('1')) {
+    const int saved = write_return_file('1');
+    platform::dos::drop_open_mark();  // held only while the file was written
+    if (!saved) {
         error = last_message("Can't write tax return to disk");
         return false;
     }

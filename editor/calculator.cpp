@@ -177,10 +177,33 @@ void set_calculator_keys()
 
 }  // namespace
 
+// The entry as the calculator shows it: blanks around digits with at most
+// one ".", and a "-" before them. Anything else (a word the conversion of
+// numbers would take, as NAN or INF, an exponent, a second point) is no
+// number of the calculator's.
+static bool entry_is_number(const char* text)
+{
+    const char* p = text;
+    while (*p == ' ') ++p;
+    if (*p == '-') ++p;
+    bool point = false;
+    for (; *p != '\0' && *p != ' '; ++p) {
+        if (*p == '.' && !point) point = true;
+        else if (*p < '0' || *p > '9') return false;
+    }
+    while (*p == ' ') ++p;
+    return *p == '\0';
+}
+
 void apply_operation(char operation, char* entry, int32_t& result)
 {
     char text[calculator_entry_width + 1];
     copy_bounded(text, entry, calculator_entry_width);
+    if (!entry_is_number(text)) {
+        show_message(2);
+        fill_blanks(entry, calculator_entry_width);
+        return;
+    }
     double x = std::strtod(text, nullptr);
     double e = x * 100.0;
     double r = result;
@@ -193,7 +216,8 @@ void apply_operation(char operation, char* entry, int32_t& result)
         break;
     default: break;
     }
-    if (r > calculator_result_high || r < calculator_result_low) show_message(42);
+    // Written so that a result that is no number at all is refused too.
+    if (!(r <= calculator_result_high && r >= calculator_result_low)) show_message(42);
     // Halves of a cent round away from zero, so a negative result is as
     // exact as a positive one.
     else result = static_cast<int32_t>(r < 0 ? r - 0.5 : r + 0.5);

@@ -34,6 +34,11 @@ void close_work_file(int handle)
     if (shell.work_file_mode != '2' && handle > 0) platform::dos::close_file(handle);
 }
 
+// Set when a copy's values could not go to the work file as it was left:
+// the return in memory has lost them, and no save may put it in place of
+// a good file. Cleared with the return.
+bool copy_lost = false;
+
 int work_file_failed(int handle)
 {
     close_work_file(handle);
@@ -191,8 +196,11 @@ void remember_cleared_values(int n)
     if (total > 0) remember_image(n, -1, record, total);
 }
 
+bool work_file_copy_lost() { return copy_lost; }
+
 void forget_work_file_images()
 {
+    copy_lost = false;
     if (images_remembered)
         for (WorkFileImage& image : forms.work_images) image.valid = false;
     images_remembered = false;
@@ -208,12 +216,17 @@ int flush_work_file_writes()
     deferring = false;
     if (pending_start < 0) return 1;
     int handle = open_work_file();
+    // The copies that waited are lost when they cannot reach the file.
     if (handle < 0) {
         pending_start = pending_end = -1;
         written.valid = false;
+        copy_lost = true;
         return work_file_failed(handle);
     }
-    if (!write_pending(handle)) return work_file_failed(handle);
+    if (!write_pending(handle)) {
+        copy_lost = true;
+        return work_file_failed(handle);
+    }
     close_work_file(handle);
     return 1;
 }
@@ -242,8 +255,16 @@ int save_copy(int k)
     if (total == 0) return work_file_failed(-1);
 
     image.valid = false;
+    // From here a failure loses the copy's values: what the work file holds
+    // for it (nothing, or its earlier bytes) is what it will show again.
+    const int32_t old_position = copy.work_file_pos;
+    auto lost = [&](int h) {
+        copy.work_file_pos = old_position;
+        copy_lost = true;
+        return work_file_failed(h);
+    };
     int handle = open_work_file();
-    if (handle < 0) return work_file_failed(handle);
+    if (handle < 0) return lost(handle);
     FormsState::WorkFileRoom& room = forms.work_file_room;
     long position = copy.work_file_pos;
     const bool appending = position == -1;
@@ -253,28 +274,28 @@ int save_copy(int k)
         const bool same_file = std::strncmp(room.name, shell.work_file_name, sizeof room.name) == 0;
         if (!room.known || !same_file || room.drive_free < work_file_free_limit) {
             // The file's own size is asked: what waits must be in it.
-            if (!write_pending(handle)) return work_file_failed(handle);
+            if (!write_pending(handle)) return lost(handle);
             room.known = false;
             room.drive_free = disk_free(shell.work_file_name[0]);
-            if (room.drive_free < work_file_free_limit) return work_file_failed(handle);
+            if (room.drive_free < work_file_free_limit) return lost(handle);
             room.end = platform::dos::file_size(handle);
-            if (room.end < 0) return work_file_failed(handle);
+            if (room.end < 0) return lost(handle);
             std::strncpy(room.name, shell.work_file_name, sizeof room.name - 1);
             room.name[sizeof room.name - 1] = 0;
             room.known = std::strlen(shell.work_file_name) < sizeof room.name;
         }
         position = room.end;
-        if (position > INT32_MAX) return work_file_failed(handle);
+        if (position > INT32_MAX) return lost(handle);
         copy.work_file_pos = static_cast<int32_t>(position);
     }
     const bool in_pending = pending_start >= 0 && position >= pending_start && position + total <= pending_end;
     const bool defer = in_pending || (deferring && appending && continues_pending(position));
     // Any other write goes to the file after what waits, in the order made.
-    if (!defer && !write_pending(handle)) return work_file_failed(handle);
+    if (!defer && !write_pending(handle)) return lost(handle);
     if (!defer && platform::dos::write_at(handle, position, record, total) != total) {
         room.known = false;
         written.valid = false;  // the file may hold part of the record
-        return work_file_failed(handle);
+        return lost(handle);
     }
     keep_written(position, record, total);
     if (defer && !in_pending) {
@@ -292,24 +313,31 @@ int save_copy(int k)
     return 1;
 }
 
+// A copy that could not be read is current without its values.
+static int load_failed(int handle)
+{
+    copy_lost = true;
+    return work_file_failed(handle);
+}
+
 int load_copy(int k)
 {
     if (k < 0 || k >= max_return_forms) return 0;
     ReturnForm& copy = return_list.list[k];
     const int n = copy.form;
-    if (copy.work_file_pos < 0) return work_file_failed(-1);
-    if (n < 1 || n >= form_count || !make_record_current(n)) return work_file_failed(-1);
+    if (copy.work_file_pos < 0) return load_failed(-1);
+    if (n < 1 || n >= form_count || !make_record_current(n)) return load_failed(-1);
     forms.work_images[n].valid = false;
     const int size = forms.value_record_size;
     const int links = link_count(n);
     const int total = size + links;
     if (total > static_cast<int>(sizeof(WorkFileImage::bytes)) || !forms.value_record)
-        return work_file_failed(-1);
+        return load_failed(-1);
     uint8_t* bytes = forms.work_images[n].bytes;
     int got = total;
     if (!read_written(copy.work_file_pos, bytes, total)) {
         int handle = open_work_file();
-        if (handle < 0) return work_file_failed(handle);
+        if (handle < 0) return load_failed(handle);
         got = platform::dos::read_at(handle, copy.work_file_pos, bytes, total);
         if (got != total) {
             // What was read is in place even when it came up short, as a
@@ -319,7 +347,7 @@ int load_copy(int k)
                 if (got > size)
                     std::memcpy(forms.line_links, bytes + size, static_cast<std::size_t>(got - size));
             }
-            return work_file_failed(handle);
+            return load_failed(handle);
         }
         close_work_file(handle);
     }
@@ -338,12 +366,14 @@ int select_copy(int n, int k)
         return 1;
     }
     if (k == entry.current_copy) return 1;
+    // A copy that could not be saved as it was left fails the switch, even
+    // when the copy taken up then comes back well.
     int result = save_copy(entry.current_copy);
     if (return_list.list[k].work_file_pos == -1) {
         activate_form(n);
         clear_form_values(n);
-    } else {
-        result = load_copy(k);
+    } else if (!load_copy(k)) {
+        result = 0;
     }
     entry.current_copy = static_cast<uint8_t>(k);
     return result;

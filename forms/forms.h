@@ -239,6 +239,10 @@ void forget_work_file_images();
 // message 19.
 void defer_work_file_writes();
 int flush_work_file_writes();
+// True when a copy's values were lost to a work-file error (a copy left
+// that could not be written, or one taken up that could not be read) since
+// the return was started or loaded: such a return is not whole any more.
+bool work_file_copy_lost();
 // Form n's record was just cleared: a copy never written that still holds
 // these values need not be written.
 void remember_cleared_values(int n);

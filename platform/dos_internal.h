@@ -56,6 +56,8 @@ struct DosState {
     long disk_size_override[drive_count][2] = {};  // free, total; 0 = the host's
     FaultPlan fault;
     int fault_calls = 0;
+    int kill_at = 0;  // the kill plan: 0 none, else the call that kills
+    int kill_calls = 0;
     std::vector<DirectoryScan> scans;  // a few directories' names, for lookups that miss
     unsigned long scan_clock = 0;
     bool keep_listings = false;        // a directory is read once for the whole run
@@ -121,6 +123,11 @@ ResolveError resolve(const char* dos_path, Resolved& out, bool record,
 std::string match_host_entry(const std::string& root, const std::string& host_directory,
                              const std::string& name, EntryKind kind, struct stat* info = nullptr,
                              bool* directory_there = nullptr);
+// Those of names that the host directory holds only spelled otherwise
+// (the same without regard to case), from one read of the directory (kept
+// reads serve as for any lookup).
+std::vector<std::string> names_in_other_case(const std::string& host_directory,
+                                             const std::vector<std::string>& names);
 // False when the host entry is a symbolic link whose target is not inside
 // the drive's root (or does not exist). dirent_type is the type a directory
 // read gave (DT_UNKNOWN when none).

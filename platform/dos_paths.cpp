@@ -239,6 +239,25 @@ std::string match_host_entry(const std::string& root, const std::string& host_di
     return best;
 }
 
+std::vector<std::string> names_in_other_case(const std::string& host_directory,
+                                             const std::vector<std::string>& names) {
+    std::vector<std::string> found;
+    DirectoryScan fresh;
+    const auto* entries = directory_entries(host_directory, fresh);
+    if (entries == nullptr) return found;
+    for (const std::string& name : names) {
+        // The name itself, spelled as given, wins over any other spelling.
+        bool exact = false;
+        bool other = false;
+        for (const auto& [candidate, type] : *entries) {
+            if (candidate == name) exact = true;
+            else if (same_name(candidate, name)) other = true;
+        }
+        if (other && !exact) found.push_back(name);
+    }
+    return found;
+}
+
 static std::vector<std::string> split_parts(const std::string& text) {
     std::vector<std::string> parts;
     std::string part;

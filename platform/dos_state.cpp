@@ -1,9 +1,11 @@
 // The state shared by the DOS services, the critical-error handler and the
 // fault plan that tests use to make a disk fail on cue.
 #include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 #include "platform/dos_internal.h"
+#include "platform/platform.h"
 
 namespace platform::dos {
 
@@ -55,8 +57,16 @@ void clear_fault_plan() {
     state().fault_calls = 0;
 }
 
+void set_kill_plan(int nth) {
+    state().kill_at = nth;
+    state().kill_calls = 0;
+}
+
 bool fault_hits(FaultOp op) {
     DosState& s = state();
+    // The kill plan counts the calls that change what is on the disk.
+    if (s.kill_at > 0 && op != FaultOp::open && op != FaultOp::read && ++s.kill_calls >= s.kill_at)
+        ::kill(::getpid(), SIGKILL);
     if (!s.fault_armed || s.fault.op != op) return false;
     ++s.fault_calls;
     if (s.fault_calls == s.fault.nth || (s.fault.every_after && s.fault_calls > s.fault.nth)) {
@@ -82,6 +92,8 @@ void reset() {
     s.fault_armed = false;
     s.fault = FaultPlan{};
     s.fault_calls = 0;
+    s.kill_at = 0;
+    s.kill_calls = 0;
     for (auto& sizes : s.disk_size_override) sizes[0] = sizes[1] = 0;
     s.scans.clear();
     s.scan_clock = 0;

@@ -291,7 +291,8 @@ std::unique_ptr<Backend> make_headless_backend(const Options& options) {
 
     std::FILE* file = stdout;
     if (!options.screen_file.empty()) {
-        file = std::fopen(options.screen_file.c_str(), "w");
+        // "e": nothing the program opens survives a hand-off to another.
+        file = std::fopen(options.screen_file.c_str(), "we");
         if (file == nullptr) {
             std::fprintf(stderr, "re91: cannot write the screen file %s\n",
                          options.screen_file.c_str());

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "platform/printer_sinks.h"
 
 extern char** environ;
@@ -140,20 +141,26 @@ public:
         return ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
                ::access(dir.c_str(), W_OK | X_OK) == 0;
     }
+    // The job is written beside the file and takes its place whole when
+    // the job ends; a job that fails leaves the last one.
     bool open() override {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
-        start(fd);
+        if (!file_.begin(path_)) return false;
+        start(file_.descriptor());
         return true;
     }
     bool close() override {
         if (fd_ < 0) return false;
-        return finish();
+        const bool written = flush();
+        fd_ = -1;  // the durable file closes it
+        if (written && file_.sync() && file_.commit()) return true;
+        file_.abandon();
+        return false;
     }
     std::string describe() const override { return "the file " + path_; }
 
 private:
     std::string path_;
+    DurableFile file_;
 };
 
 // ------------------------------------------------------- a character device
@@ -333,9 +340,11 @@ private:
 
 }  // namespace
 
+// A named pipe is written as a device is: a reader at its other end takes
+// each job as it comes, and there is no file to replace.
 bool is_character_device(const std::string& path) {
     struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
 }
 
 std::unique_ptr<Sink> make_file_sink(const std::string& path, std::string& error) {

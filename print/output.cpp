@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/platform.h"
 #include "print/print.h"
 #include "returns/returns.h"
 #include "screen/screen.h"
@@ -32,6 +33,10 @@ constexpr int msg_disk_full = 5;    // a print file that cannot be written
 constexpr int msg_bad_path = 24;    // a print file that cannot be created
 constexpr uint8_t not_ready_bits = 0x69;
 
+// The print file being written: under a temporary name until the job
+// ends, when it takes the place of the last job's file whole.
+platform::dos::DurableFile print_file;
+
 void fail_output(int message)
 {
     PrintState& s = print_state;
@@ -46,8 +51,8 @@ void write_file_buffer()
 {
     PrintState& s = print_state;
     if (s.file_buffered == 0) return;
-    const int n = platform::dos::write_file(s.output_handle, s.file_buffer, s.file_buffered);
-    if (n != s.file_buffered) fail_output(msg_disk_full);
+    if (!s.output_failed && !print_file.write(s.file_buffer, static_cast<std::size_t>(s.file_buffered)))
+        fail_output(msg_disk_full);
     s.file_buffered = 0;
 }
 
@@ -68,12 +73,10 @@ int open_print_output()
         trim_trailing_blanks(name);
         char path[80];
         make_path(path, sizeof path, settings.data_directory, name, ".LDT");
-        const int handle = platform::dos::create_file(path);
-        if (handle < 0) {
+        if (!print_file.begin(path)) {
             show_message(msg_bad_path);
             return 0;
         }
-        s.output_handle = handle;
         s.output = PrintOutput::file;
         return 1;
     }
@@ -126,8 +129,11 @@ int close_print_output()
     int whole = 1;
     if (s.output == PrintOutput::file) {
         write_file_buffer();
-        if (!platform::dos::close_file(s.output_handle)) fail_output(msg_disk_full);
-        s.output_handle = -1;
+        if (s.output_failed || !print_file.sync() || !print_file.commit()) {
+            // A failed folder flush leaves the whole file in place.
+            if (!print_file.placed()) fail_output(msg_disk_full);
+            print_file.abandon();
+        }
     } else if (s.output == PrintOutput::port) {
         // A command or the virtual printer may take a while over the end of
         // the job: the job's screen shows meanwhile, not the menu before it.

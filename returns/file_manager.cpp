@@ -131,16 +131,16 @@ void show_copying(const char* source, const char* destination)
 
 // Copies an open source into an open destination; 0 copied, else the
 // message of the failure. The copy is on the disk before it counts.
-int copy_contents(int from, int to)
+int copy_contents(int from, platform::dos::DurableFile& to)
 {
     unsigned char block[copy_block];
     for (;;) {
         int n = platform::dos::read_file(from, block, copy_block);
         if (n < 0) return msg_disk_error;
         if (n == 0) break;
-        if (platform::dos::write_file(to, block, n) != n) return msg_disk_full;
+        if (!to.write(block, static_cast<std::size_t>(n))) return msg_disk_full;
     }
-    if (!platform::dos::flush_file(to)) return msg_disk_full;
+    if (!to.sync()) return msg_disk_full;
     return 0;
 }
 
@@ -211,7 +211,6 @@ int copy_returns()
         char directory[destination_width + 1];
         char source[path_size];
         char destination[path_size];
-        char temporary[path_size];
         directory_text(settings.data_directory, directory, sizeof directory);
         make_path(source, sizeof source, directory, name, ".NY1");
         directory_text(manager.destination, directory, sizeof directory);
@@ -244,31 +243,27 @@ int copy_returns()
             show_message(msg_cannot_open);
             return result;
         }
-        // The copy is made as a save is: complete and on the disk under the
+        // The copy is made as a save is: complete and on the disk under a
         // temporary name before it replaces a return of the same name in
         // one step, so a full disk or a kill never costs the old one.
-        make_path(temporary, sizeof temporary, directory, name, ".$$$");
-        int to = platform::dos::file_read_only(destination) ? -1 : platform::dos::create_file(temporary);
-        if (to < 0) {
+        platform::dos::DurableFile to;
+        if (platform::dos::file_read_only(destination) || !to.begin(destination)) {
             platform::dos::close_file(from);
             show_message(msg_cannot_create);
             return result;
         }
         int failure = copy_contents(from, to);
         platform::dos::close_file(from);
-        if (!platform::dos::close_file(to) && failure == 0) failure = msg_disk_full;
         if (failure != 0) {
-            platform::dos::delete_file(temporary);
+            to.abandon();
             show_message(failure);
             failed = true;
             continue;
         }
-        if (!platform::dos::replace_file(temporary, destination)) {
-            platform::dos::delete_file(temporary);
+        if (!to.commit() && !to.placed()) {
             show_message(msg_cannot_create);
             return result;
         }
-        platform::dos::flush_directory(destination);
         ++copied;
     }
     // A failure's message stays; otherwise the line says what was done.

@@ -1,10 +1,31 @@
 // The return menu's load: the user picks one return file of the data
 // directory, and it is read into memory.
+#include <cstdio>
 #include <cstring>
+
+#include "forms/forms.h"
+#include "platform/platform.h"
 
 #include "returns/returns.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
+
+bool return_open_here_or_not_at_all()
+{
+    char name[9];
+    copy_bounded(name, return_file.return_file_name, 8);
+    trim_trailing_blanks(name);
+    char path[80];
+    make_path(path, sizeof path, settings.data_directory, name, ".NY1");
+    const long holder = platform::dos::take_open_mark(path);
+    if (holder == 0) return true;
+    char said[81];
+    std::snprintf(said, sizeof said, "%s.NY1 is open in another re91 (process %ld)", name, holder);
+    show_text_message(said);
+    const bool go_on = ask_yes_no("Load it all the same?", true) == 1;
+    clear_message_line();
+    return go_on;
+}
 
 int load_return()
 {
@@ -27,6 +48,9 @@ int load_return()
     for (; k < 8; ++k) target[k] = ' ';
     target[8] = 0;
 
+    // Another program that has the return open is named; the user goes on
+    // or leaves.
+    if (!return_open_here_or_not_at_all()) return 27;
     show_status("Loading tax return...");
     result = read_return_file();
     if (result == 0) result = 27;

@@ -53,6 +53,7 @@ static void forget_values()
 
 void clear_return()
 {
+    platform::dos::drop_open_mark();
     clear_copy_bookkeeping();
     forget_values();
     clear_carried_values();

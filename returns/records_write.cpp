@@ -26,7 +26,7 @@ bool send_buffer()
     if (writer.used == 0 || writer.failure != writer_ok) return writer.failure == writer_ok;
     const int size = writer.used;
     writer.used = 0;
-    if (platform::dos::write_file(writer.handle, writer.bytes, size) != size) writer.failure = msg_disk_full;
+    if (!writer.file->write(writer.bytes, static_cast<std::size_t>(size))) writer.failure = msg_disk_full;
     return writer.failure == writer_ok;
 }
 
@@ -81,10 +81,10 @@ void save_date_and_time(char* date, char* time)
 
 }  // namespace
 
-void start_writing(int handle)
+void start_writing(platform::dos::DurableFile* file)
 {
     writer.open = true;
-    writer.handle = handle;
+    writer.file = file;
     writer.used = 0;
     writer.failure = writer_ok;
 }
@@ -93,7 +93,7 @@ int finish_writing(bool send)
 {
     if (send) send_buffer();
     writer.open = false;
-    writer.handle = -1;
+    writer.file = nullptr;
     return writer.failure;
 }
 

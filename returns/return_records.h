@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "forms/forms.h"
+#include "platform/platform.h"
 #include "returns/returns.h"
 
 namespace return_records {
@@ -68,17 +69,17 @@ constexpr int file_buffer_size = 32 * 1024;
 extern uint8_t file_buffer[file_buffer_size];
 struct WriterState {
     bool open = false;
-    int handle = -1;
+    platform::dos::DurableFile* file = nullptr;
     int used = 0;                  // bytes in the buffer
     int failure = writer_ok;       // the message of a failed write, else 255
     uint8_t* bytes = file_buffer;
 };
 extern WriterState writer;
 
-// Starts a file on an open handle; finish_writing sends what is still in
-// the buffer (unless the file is given up) and gives 255 or the message of
-// a failed write.
-void start_writing(int handle);
+// Starts a file begun; finish_writing sends what is still in the buffer
+// (unless the file is given up) and gives 255 or the message of a failed
+// write.
+void start_writing(platform::dos::DurableFile* file);
 int finish_writing(bool send);
 // Record writers: 255 when the record is in the file's bytes, else the
 // message to show.

@@ -46,12 +46,21 @@ int write_return_file(int replace_choice = 0);
 // The file exists: "1" keep it as a backup, "2" replace it, "3" or Esc
 // (27) do not save.
 int ask_replace_existing();
-// Writes every record of the return into a new file at path, flushed to
-// the disk; 1 written, 0 failed (a message has been shown).
-int write_return_records(const char* path);
+// Writes every record of the return as the file at path, whole or not at
+// all: under a temporary name beside it, flushed to the disk, then put in
+// place of any old file (with keep_existing an old file is kept and the
+// write fails). 1 written, 0 failed (a message has been shown).
+int write_return_records(const char* path, bool keep_existing = false);
+// The records of the return into the record writer's buffer; 255 or the
+// message to show.
+int compose_return_records();
 // Reads data_directory\return_file_name.NY1 into memory (the caller has
 // cleared the return); 1 read, 0 failed (a message has been shown).
 int read_return_file();
+// Marks the return named by data_directory and return_file_name as open
+// in this program. When another running program has it open, asks whether
+// to go on all the same: true to go on, false to leave.
+bool return_open_here_or_not_at_all();
 // What was wrong with the file the last read_return_file refused, and
 // where ("cut short in record 12 (form IT201 line 40)"); "" when it read
 // well. The screens show only the message; the batch commands say this.

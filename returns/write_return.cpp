@@ -1,13 +1,15 @@
 // Writing the return to its ".NY1" file so that no save ever loses a
-// return: the new file is written completely under the ".$$$" name and
-// flushed to the disk, and only then takes the place of the old file in one
-// step; the directory is flushed after. A backup (".BKN") is made before
-// the old file is replaced: the old file itself under a second name, put in
-// place of the old backup in one step (a copy, flushed, where the disk keeps
-// no second names). Whatever fails, the old ".NY1" stays as it was, and the
-// ".$$$" file is always removed.
+// return: the new file is written completely under a temporary name (the
+// ".$$$" one, or the next free one when something holds that name), flushed
+// to the disk, and only then takes the place of the old file in one step;
+// the directory is flushed after. A backup (".BKN") is made before the old
+// file is replaced: the old file itself under a second name, put in place
+// of the old backup in one step (or, where the disk keeps no second names,
+// a copy written the same way as the return). Whatever fails, the old
+// ".NY1" stays as it was, and no temporary is left behind.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "forms/forms.h"
 #include "platform/platform.h"
@@ -24,74 +26,81 @@ constexpr int path_size = 80;
 constexpr int copy_chunk = 4096;
 constexpr int replace_page = 5;
 
-// A flush or close that failed: a drive fault when the drive said so, else
-// the data did not all reach the disk.
+// A flush or close that failed: a drive fault when the drive said
+// so, else the data did not all reach the disk.
 int flush_failure_message()
 {
     return shell.disk_error_code != 255 ? msg_drive_error : msg_disk_full;
 }
 
-// The finished file: flushed to the disk and closed, both checked.
-int finish_file(int handle, int result)
+// The message for a temporary that could not be created.
+int create_failure_message(const platform::dos::DurableFile& file)
 {
-    if (result == writer_ok && !platform::dos::flush_file(handle)) result = flush_failure_message();
-    bool closed = platform::dos::close_file(handle);
-    if (result == writer_ok && !closed) result = flush_failure_message();
-    return result;
+    if (shell.disk_error_code != 255) return msg_drive_error;
+    return file.names_taken() ? msg_cannot_write : msg_invalid_filename;
 }
 
-// A copy of the old return under the temporary name, flushed to the disk;
-// 255 or the message to show.
-int copy_durably(const char* from, const char* to)
+// Flushes and puts in place a file written; 255 or the message.
+int place_file(platform::dos::DurableFile& file, bool keep_existing)
+{
+    if (!file.sync()) return flush_failure_message();
+    if (!file.commit(keep_existing)) {
+        // In place but perhaps not past a power cut: the user is told and
+        // can save again.
+        if (file.placed()) return msg_drive_error;
+        return msg_cannot_write;
+    }
+    return writer_ok;
+}
+
+// Writes, flushes and puts in place a file begun; 255 or the message.
+int finish_file(platform::dos::DurableFile& file, const void* bytes, std::size_t size, bool keep_existing)
+{
+    if (!file.write(bytes, size)) return msg_disk_full;
+    return place_file(file, keep_existing);
+}
+
+// The old return becomes the backup: the old file itself under a second
+// name (the temporary one, when nothing holds it), which then replaces the
+// backup in one step; where the disk cannot give a file a second name, its
+// bytes written as a new file that replaces the backup. The old ".NY1" is
+// not touched; once the new file takes its name, the backup is the only
+// name of the old bytes.
+int make_backup(const char* old_path, const char* backup_path, const char* link_path)
 {
     shell.disk_error_code = 255;
-    int source = platform::dos::open_file(from, platform::dos::open_read);
-    if (source < 0) return msg_drive_error;
-    int target = platform::dos::create_file(to);
-    if (target < 0) {
-        platform::dos::close_file(source);
-        return shell.disk_error_code != 255 ? msg_drive_error : msg_invalid_filename;
+    if (platform::dos::link_file(old_path, link_path)) {
+        if (platform::dos::replace_file(link_path, backup_path)) return 1;
+        platform::dos::delete_file(link_path);  // only a second name of the old file
+        show_message(msg_cannot_write);
+        return 0;
     }
+    if (shell.disk_error_code != 255) {
+        show_message(msg_drive_error);
+        return 0;
+    }
+    int source = platform::dos::open_file(old_path, platform::dos::open_read);
+    int result = writer_ok;
+    if (source < 0) result = msg_drive_error;
+    std::vector<uint8_t> bytes;
     uint8_t chunk[copy_chunk];
-    int result = writer_ok;
-    for (;;) {
+    while (result == writer_ok) {
         int got = platform::dos::read_file(source, chunk, copy_chunk);
-        if (got < 0) {
-            result = msg_drive_error;
-            break;
-        }
-        if (got == 0) break;
-        if (platform::dos::write_file(target, chunk, got) != got) {
-            result = msg_disk_full;
-            break;
-        }
+        if (got < 0) result = msg_drive_error;
+        if (got <= 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    platform::dos::close_file(source);
-    return finish_file(target, result);
-}
-
-void remove_if_present(const char* path);
-
-// The old return becomes the backup: given the temporary name as a second
-// name (or, where the disk cannot, copied to it), which then replaces the
-// backup in one step. The old ".NY1" is not touched; once the new file
-// takes its name, the backup is the only name of the old bytes.
-int make_backup(const char* old_path, const char* temp_path, const char* backup_path)
-{
-    remove_if_present(temp_path);  // a link needs the name free
-    shell.disk_error_code = 255;
-    int result = writer_ok;
-    if (!platform::dos::link_file(old_path, temp_path))
-        result = shell.disk_error_code != 255 ? msg_drive_error : copy_durably(old_path, temp_path);
-    if (result == writer_ok && !platform::dos::replace_file(temp_path, backup_path))
-        result = msg_cannot_write;
+    if (source >= 0) platform::dos::close_file(source);
+    if (result == writer_ok) {
+        platform::dos::DurableFile file;
+        result = file.begin(backup_path) ? finish_file(file, bytes.data(), bytes.size(), false)
+                                         : create_failure_message(file);
+        // The old file is still under its own name too, and the save
+        // flushes the folder again: a backup in place is enough here.
+        if (file.placed()) result = writer_ok;
+    }
     if (result != writer_ok) show_message(result);
     return result == writer_ok;
-}
-
-void remove_if_present(const char* path)
-{
-    if (platform::dos::file_exists(path)) platform::dos::delete_file(path);
 }
 
 }  // namespace
@@ -121,16 +130,8 @@ int ask_replace_existing()
     }
 }
 
-int write_return_records(const char* path)
+int compose_return_records()
 {
-    shell.disk_error_code = 255;
-    int handle = platform::dos::create_file(path);
-    if (handle < 0) {
-        show_message(shell.disk_error_code != 255 ? msg_drive_error : msg_invalid_filename);
-        return 0;
-    }
-    start_writing(handle);
-    show_status("Saving tax return...");
     int result = write_header_record();
     for (int i = 0; result == writer_ok && i <= return_list.last_form_index && i < max_return_forms;
          ++i) {
@@ -150,10 +151,24 @@ int write_return_records(const char* path)
         for (int j = 0; j < lines && result == writer_ok; ++j) result = write_line_record(j);
     }
     if (result == writer_ok) result = write_carried_record();
-    // What is left in the buffer; fewer bytes written is a full disk.
-    const int sent = finish_writing(result == writer_ok);
-    if (result == writer_ok) result = sent;
-    result = finish_file(handle, result);
+    return result;
+}
+
+int write_return_records(const char* path, bool keep_existing)
+{
+    show_status("Saving tax return...");
+    shell.disk_error_code = 255;
+    platform::dos::DurableFile file;
+    // The records go to the temporary as the writer's buffer fills; fewer
+    // bytes written is a full disk. A file not put in place is removed.
+    int result = file.begin(path) ? writer_ok : create_failure_message(file);
+    if (result == writer_ok) {
+        start_writing(&file);
+        result = compose_return_records();
+        const int sent = finish_writing(result == writer_ok);
+        if (result == writer_ok) result = sent;
+        if (result == writer_ok) result = place_file(file, keep_existing);
+    }
     clear_message_line();
     if (result != writer_ok) {
         show_message(result);
@@ -165,10 +180,10 @@ int write_return_records(const char* path)
 int write_return_file(int replace_choice)
 {
     char path[path_size];
-    char temp[path_size];
     char backup[path_size];
+    char link[path_size];
     make_path(path, sizeof path, return_file.save_directory, return_file.return_file_name, ".NY1");
-    make_path(temp, sizeof temp, return_file.save_directory, return_file.return_file_name, ".$$$");
+    make_path(link, sizeof link, return_file.save_directory, return_file.return_file_name, ".$$$");
     make_path(backup, sizeof backup, return_file.save_directory, return_file.return_file_name,
               ".BKN");
 
@@ -187,30 +202,25 @@ int write_return_file(int replace_choice)
     }
 
     int saved = 0;
-    if ((choice == '1' || choice == '2') && platform::dos::file_read_only(path)) {
+    if (choice != 0 && work_file_copy_lost()) {
+        // A copy whose values the work file lost is not in the return any
+        // more: such a return never takes the place of a good one.
+        show_message(msg_temp_storage);
+    } else if ((choice == '1' || choice == '2') && platform::dos::file_read_only(path)) {
         // A read-only return is not replaced, nor made the backup.
         show_message(msg_cannot_write);
     } else if (choice == 0 || choice == '1' || choice == '2') {
-        bool ready = choice != '1' || make_backup(path, temp, backup);
-        if (ready && write_return_records(temp)) {
-            if (!platform::dos::replace_file(temp, path)) {
-                show_message(msg_cannot_write);
-            } else if (!platform::dos::flush_directory(path)) {
-                // The new file is in place but may not outlive a power cut:
-                // the user is told and can save again.
-                show_message(msg_drive_error);
-            } else {
-                saved = 1;
-            }
-        }
-        if (saved) {
+        bool ready = choice != '1' || make_backup(path, backup, link);
+        if (ready && write_return_records(path)) {
+            saved = 1;
+            // The return in memory is this file now: marked as open here.
+            platform::dos::take_open_mark(path);
             // What was done and where, on the message line.
             char done[path_size + 16];
             std::snprintf(done, sizeof done, "Saved as %s", path);
             show_text_message(done);
         }
     }
-    remove_if_present(temp);
 
     if (kept_form > 0) {
         activate_form(kept_form);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/platform.h"
 #include "screen/screen.h"
 #include "settings/options_text.h"
 #include "settings/settings.h"
@@ -23,9 +24,6 @@ constexpr int codes_per_table = 11;
 constexpr int32_t large_work_disk = 2000000;
 
 constexpr const char* options_file_name = "RE91.OPT";
-// Written first and renamed over the options file once it is complete, so a
-// failed write leaves the old file in place.
-constexpr const char* options_temp_name = "RE91.$$$";
 constexpr const char* line_order = "ABCDEFGHIJKLMNOPQRSTUVX";
 
 struct TextLine {
@@ -270,8 +268,8 @@ void use_mono_for_this_run() {
     apply_mono_colours();
 }
 
-void write_options() {
-    if (options_file_unreadable()) return;
+bool write_options() {
+    if (options_file_unreadable()) return true;
     // A file that already says all this (as a run that changed no setting
     // leaves it) is not written again: the bytes on the disk are the same.
     std::string text;
@@ -283,23 +281,12 @@ void write_options() {
             text += *c;
         }
     }
-    if (platform::dos::file_holds(options_file_name, text.data(), text.size())) return;
-    platform::dos::Stream* stream = platform::dos::open_stream(options_temp_name, "w");
-    if (stream == nullptr) return;
-    bool written = true;
-    char line[line_buffer_size];
-    for (const char* letter = line_order; *letter != '\0'; ++letter) {
-        compose_line(*letter, line);
-        if (!stream->write(line)) written = false;
-    }
-    // On the disk before it takes the old file's place, in one step: a kill
-    // or a failure at any moment leaves the old file or the new one.
-    if (written && !stream->sync()) written = false;
-    if (!finish_stream(stream) || !written ||
-        !platform::dos::replace_file(options_temp_name, options_file_name)) {
-        platform::dos::delete_file(options_temp_name);
-        return;
-    }
-    platform::dos::flush_directory(options_file_name);
+    if (platform::dos::file_holds(options_file_name, text.data(), text.size())) return true;
+    // Under a temporary name, on the disk before it takes the old file's
+    // place in one step: a kill or a failure at any moment leaves the old
+    // file or the new one.
+    platform::dos::DurableFile file;
+    return file.begin(options_file_name) && file.write(text.data(), text.size()) && file.sync() &&
+           (file.commit() || file.placed());
 }
 

@@ -79,7 +79,10 @@ void apply_mono_colours();
 // for writing back and the run shows the monochrome scheme.
 void use_mono_for_this_run();
 void read_options(platform::dos::Stream* stream);
-void write_options();
+// Writes RE91.OPT (left alone when it could not be read at start-up, or
+// already says all this); false when the new file could not be written,
+// the old one then kept.
+bool write_options();
 void derive_colours();
 // shell.work_file_mode from the data and work directories: 2 when they lie
 // on different drives or the work drive holds 2,000,000 bytes, else 1.

@@ -24,6 +24,11 @@ void main_menu(int first_key)
     int redraw = 1;
     int16_t highlighted = 0;
     int pending = first_key;
+    if (shell.options_unreadable) {
+        // Said once, over the first drawing of the menu.
+        show_text_message("Can't read RE91.OPT: defaults are used this run");
+        keep_message_over_redraw();
+    }
     for (;;) {
         set_menu_keys();
         if (redraw == 1 || redraw == 27) {

@@ -1,6 +1,7 @@
 // Ending on a termination signal or a lost terminal: a return with unsaved
 // changes is first written to a recovery file of its own in the data
-// directory, under a name no file has yet, and the work file is removed.
+// directory, under a name no file has yet, and only once that file is whole
+// on the disk is the work file removed.
 #include <cstdio>
 #include <cstring>
 
@@ -21,19 +22,39 @@ void data_directory_text(char* out, std::size_t size)
     trim_trailing_blanks(out);
 }
 
-// RECOVER1 to RECOVER9, then RECOVR10 to RECOVR99: the first whose return
-// file, backup and temporary file all do not exist. False when all are taken.
-bool free_recovery_name(const char* directory, char name[9])
+// RECOVER1 to RECOVER9, then RECOVR10 to RECOVR99.
+void recovery_name(int n, char name[9])
+{
+    std::snprintf(name, 9, n < 10 ? "RECOVER%d" : "RECOVR%d", n);
+}
+
+// A name whose return file and backup do not exist yet.
+bool name_free(const char* directory, const char* name)
 {
     char path[path_size];
+    for (const char* extension : {".NY1", ".BKN"}) {
+        make_path(path, sizeof path, directory, name, extension);
+        if (platform::dos::file_exists(path)) return false;
+    }
+    return true;
+}
+
+// Writes the return to the first recovery name that can take it: a name
+// that cannot be created (something in the way of its file or of its
+// temporary) gives way to the next. False when none could.
+bool write_recovery_file(const char* directory)
+{
+    char name[9];
+    char path[path_size];
     for (int n = 1; n <= max_recovery_files; ++n) {
-        std::snprintf(name, 9, n < 10 ? "RECOVER%d" : "RECOVR%d", n);
-        bool taken = false;
-        for (const char* extension : {".NY1", ".BKN", ".$$$"}) {
-            make_path(path, sizeof path, directory, name, extension);
-            if (platform::dos::file_exists(path)) taken = true;
-        }
-        if (!taken) return true;
+        recovery_name(n, name);
+        if (!name_free(directory, name)) continue;
+        make_path(path, sizeof path, directory, name, ".NY1");
+        // A file that appeared under the name meanwhile is never replaced.
+        if (write_return_records(path, true)) return true;
+        // In place, though the folder could not be flushed after: that file
+        // is the best there is.
+        if (platform::dos::file_exists(path)) return true;
     }
     return false;
 }
@@ -53,25 +74,18 @@ void recover_unsaved_return()
     if (shell.return_saved == 0 && return_in_memory()) {
         char directory[path_size];
         data_directory_text(directory, sizeof directory);
-        char name[9];
-        if (free_recovery_name(directory, name)) {
-            // The description tells the load list when the return was kept.
-            std::snprintf(return_file.return_description, sizeof return_file.return_description,
-                          "Recovered %-8.8s %-5.5s", video.clock_date, video.clock_time);
-            const std::size_t length = std::strlen(return_file.return_description);
-            std::memset(return_file.return_description + length, ' ',
-                        sizeof return_file.return_description - 1 - length);
-            char temp[path_size];
-            char path[path_size];
-            make_path(temp, sizeof temp, directory, name, ".$$$");
-            make_path(path, sizeof path, directory, name, ".NY1");
-            if (write_return_records(temp) && platform::dos::rename_file(temp, path))
-                platform::dos::flush_directory(path);
-            else
-                platform::dos::delete_file(temp);
-        }
+        // The description tells the load list when the return was kept.
+        std::snprintf(return_file.return_description, sizeof return_file.return_description,
+                      "Recovered %-8.8s %-5.5s", video.clock_date, video.clock_time);
+        const std::size_t length = std::strlen(return_file.return_description);
+        std::memset(return_file.return_description + length, ' ',
+                    sizeof return_file.return_description - 1 - length);
+        // Without a whole recovery file the work file keeps the copies it
+        // holds: nothing more of the return is thrown away.
+        if (!write_recovery_file(directory)) return;
     }
     if (shell.work_file_handle > 0) platform::dos::close_file(shell.work_file_handle);
     shell.work_file_handle = -1;
     if (shell.work_file_name[0] != 0) platform::dos::delete_file(shell.work_file_name);
+    platform::dos::drop_open_mark();
 }

@@ -50,6 +50,9 @@ void read_startup_settings()
         shell.options_unreadable = shell.options_read_failed;
     } else {
         default_options();
+        // There but not to be opened (refused, a failing disk): its
+        // settings are not these defaults, so it is never replaced by them.
+        if (platform::dos::file_exists("RE91.OPT")) shell.options_unreadable = 1;
     }
     reset_printer_codes();
 }

@@ -43,9 +43,9 @@ constexpr const char* not_loaded = "the cairo library (libcairo.so.2) could not 
         return function args;                                                           \
     }
 
-RE91_CAIRO_CALL(cairo_surface_t*, cairo_pdf_surface_create,
-                (const char* filename, double width, double height), (filename, width, height),
-                nullptr)
+RE91_CAIRO_CALL(cairo_surface_t*, cairo_pdf_surface_create_for_stream,
+                (cairo_write_func_t write_func, void* closure, double width, double height),
+                (write_func, closure, width, height), nullptr)
 RE91_CAIRO_CALL(void, cairo_pdf_surface_set_size, (cairo_surface_t * surface, double width, double height),
                 (surface, width, height), void())
 RE91_CAIRO_CALL(void, cairo_pdf_surface_set_metadata,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "vprinter/vprinter.h"
 
@@ -58,6 +59,9 @@ inline long round_to_long(double value)
     if (rest <= -0.5) return static_cast<long>(whole) - 1;
     return static_cast<long>(whole);
 }
+// The pages as the bytes of a PDF file (see write_pdf); false with the
+// reason in *error when the PDF library fails.
+bool render_pdf(const Document& document, std::string& out, std::string* error);
 
 Document interpret_dot_matrix(const uint8_t* bytes, std::size_t size, PrinterModel model);
 Document interpret_pcl(const uint8_t* bytes, std::size_t size, PrinterModel model);

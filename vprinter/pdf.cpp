@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "vprinter/internal.h"
 #include "vprinter/vprinter.h"
 
 namespace vprinter {
@@ -107,14 +108,23 @@ void draw_page(cairo_t* cr, Fonts& fonts, const Page& page) {
     }
 }
 
+// The PDF library writes into memory; the file is written from there
+// through the durable routine, where every write and the flush are checked.
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
 }  // namespace
 
-bool write_pdf(const Document& document, const std::string& host_path, std::string* error) {
+bool render_pdf(const Document& document, std::string& out, std::string* error) {
+    out.clear();
     Page blank;
     blank.width = units_per_inch * 17 / 2;
     blank.height = units_per_inch * 11;
     const Page& first = document.pages.empty() ? blank : document.pages.front();
-    cairo_surface_t* surface = cairo_pdf_surface_create(host_path.c_str(), pt(first.width), pt(first.height));
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(append_bytes, &out, pt(first.width), pt(first.height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         if (error) *error = cairo_status_to_string(cairo_surface_status(surface));
         cairo_surface_destroy(surface);
@@ -142,6 +152,15 @@ bool write_pdf(const Document& document, const std::string& host_path, std::stri
         return false;
     }
     return true;
+}
+
+bool write_pdf(const Document& document, const std::string& host_path, std::string* error) {
+    std::string bytes;
+    if (!render_pdf(document, bytes, error)) return false;
+    std::string reason;
+    if (platform::write_file_durably(host_path, bytes, reason)) return true;
+    if (error) *error = reason;
+    return false;
 }
 
 }  // namespace vprinter

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "vprinter/internal.h"
 #include "vprinter/vprinter.h"
 
@@ -36,9 +38,18 @@ bool ends_with_ignoring_case(const std::string& text, const char* suffix) {
 }
 
 bool read_stream(const std::string& path, std::string& out, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (file == nullptr) {
         error = std::strerror(errno);
+        return false;
+    }
+    // A file that says at once it is too large is refused before a byte of
+    // it is read; a stream that says nothing (a pipe) is held to the bound
+    // as it comes.
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > max_stream_bytes) {
+        std::fclose(file);
+        error = "larger than a printer stream can be";
         return false;
     }
     char buffer[65536];
@@ -58,18 +69,6 @@ bool read_stream(const std::string& path, std::string& out, std::string& error) 
         return false;
     }
     return true;
-}
-
-bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0) written = false;
-    if (!written) error = "write error";
-    return written;
 }
 
 }  // namespace
@@ -161,16 +160,13 @@ int render_command(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? status : 1;
     }
-    // Written beside the output and moved over it, so a failed render never
-    // leaves half a file under the name asked for.
-    std::string partial = output + ".part";
-    bool done = pdf ? write_pdf(document, partial, &error) : write_text_file(partial, render_text(document), error);
-    if (done && std::rename(partial.c_str(), output.c_str()) != 0) {
-        error = std::strerror(errno);
-        done = false;
-    }
+    // Written whole beside the output and on the disk before it takes the
+    // output's name: a failed render never leaves half a file under the name
+    // asked for, nor replaces a good one.
+    std::string bytes_out;
+    bool done = pdf ? render_pdf(document, bytes_out, &error) : (bytes_out = render_text(document), true);
+    if (done) done = platform::write_file_durably(output, bytes_out, error);
     if (!done) {
-        std::remove(partial.c_str());
         std::fprintf(stderr, "re91 render: cannot write %s: %s\n", output.c_str(), error.c_str());
         return 1;
     }

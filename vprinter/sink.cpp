@@ -14,7 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "vprinter/vprinter.h"
+#include "platform/platform.h"
+#include "vprinter/internal.h"
 #include "vprinter/vprinter.h"
 
 namespace vprinter {
@@ -61,30 +62,6 @@ std::string name_part(const std::string& return_name) {
 std::string shorten(const std::string& path) {
     if (path.size() <= shown_path_length) return path;
     return "..." + path.substr(path.size() - (shown_path_length - 3));
-}
-
-// Writes the document beside `target` under a temporary name; the name, or
-// empty on failure with the reason.
-std::string write_temporary(const Document& document, const std::string& folder, std::string& error) {
-    std::string pattern = folder + "/.re91-job-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return "";
-    }
-    // A job's file is as readable as any other file the user makes.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    std::string path = name.data();
-    if (!write_pdf(document, path, &error)) {
-        ::unlink(path.c_str());
-        return "";
-    }
-    return path;
 }
 
 class PdfSink final : public printer::Sink {
@@ -171,15 +148,18 @@ private:
         std::string name;
     };
 
+    // Written whole beside its name first, and on the disk, before it
+    // takes the name: a full disk or a failing write fails the job and
+    // leaves what was under the name.
     bool place(const Document& document, const std::string& return_name, std::string& final_name) const {
         std::string folder = target_folder(false);
+        std::string pdf;
         std::string error;
-        std::string temporary = write_temporary(document, folder, error);
-        if (temporary.empty()) return false;
-        bool placed =
-            folder_mode_ ? place_new(temporary, folder, return_name, final_name) : place_over(temporary, final_name);
-        if (!placed) ::unlink(temporary.c_str());
-        return placed;
+        if (folder.empty() || !render_pdf(document, pdf, &error)) return false;
+        platform::DurableFile file;
+        const std::string first = folder_mode_ ? folder + "/" + job_name(return_name, 1) : path_;
+        if (!file.begin(first) || !file.write(pdf.data(), pdf.size()) || !file.sync()) return false;
+        return folder_mode_ ? place_new(file, folder, return_name, final_name) : place_over(file, final_name);
     }
 
     std::string target_folder(bool create) const {
@@ -201,30 +181,33 @@ private:
     }
 
     // A new name in the folder: the return, the date and time of the job,
-    // and a count when that name is taken. link() never replaces a file.
-    bool place_new(const std::string& temporary, const std::string& folder, const std::string& return_name,
-                   std::string& final_name) const {
+    // and a count when that name is taken.
+    std::string job_name(const std::string& return_name, int n) const {
         platform::DosDate date = platform::get_date();
         platform::DosTime time = platform::get_time();
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", date.year, date.month, date.day, time.hour,
                       time.minute, time.second);
-        std::string base = name_part(return_name) + "-" + stamp;
+        return name_part(return_name) + "-" + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
+    }
+
+    // A job never replaces another: the file takes the first free name.
+    bool place_new(platform::DurableFile& file, const std::string& folder, const std::string& return_name,
+                   std::string& final_name) const {
         for (int n = 1; n <= 999; ++n) {
-            std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
-            std::string path = folder + "/" + name;
-            if (::link(temporary.c_str(), path.c_str()) == 0) {
-                ::unlink(temporary.c_str());
+            std::string name = job_name(return_name, n);
+            file.set_destination(folder + "/" + name);
+            if (file.commit(true)) {
                 final_name = name;
                 return true;
             }
-            if (errno != EEXIST) return false;
+            if (file.placed() || file.error_number() != EEXIST) return false;
         }
         return false;
     }
 
-    bool place_over(const std::string& temporary, std::string& final_name) const {
-        if (std::rename(temporary.c_str(), path_.c_str()) != 0) return false;
+    bool place_over(platform::DurableFile& file, std::string& final_name) const {
+        if (!file.commit()) return false;
         final_name = path_;
         return true;
     }

@@ -12,6 +12,9 @@
 #include <sstream>
 
 #include "../e2e/harness.h"
+#include "batch/batch.h"
+#include "platform/platform.h"
+#include "vprinter/vprinter.h"
 
 namespace fs = std::filesystem;
 
@@ -120,6 +123,44 @@ Result BatchFolder::run(const std::vector<std::string>& args, const std::string&
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     result.out = slurp(out_path);
     result.err = slurp(err_path);
+    return result;
+}
+
+int BatchFolder::run_here(const std::vector<std::string>& args, const std::string& clock) const
+{
+    std::vector<std::string> argv = {RE91_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const bool render = !args.empty() && args[0] == "render";
+    if (!render) {
+        // The program's data files are beside the program, not the tests.
+        argv.push_back("--drive");
+        argv.push_back(std::string("B=") + RE91_DATA_DIR);
+        argv.push_back("--drive");
+        argv.push_back("C=" + drive_c);
+        argv.push_back("--clock");
+        argv.push_back(clock);
+    }
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    if (chdir(folder.c_str()) != 0) return 127;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (!freopen((scratch + "/stdout.txt").c_str(), "w", stdout)) return 127;
+    if (!freopen((scratch + "/stderr.txt").c_str(), "w", stderr)) return 127;
+    const int argc = static_cast<int>(raw.size()) - 1;
+    int status = render ? vprinter::render_command(argc - 1, raw.data() + 1)
+                        : batch_command(argc, raw.data());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return status;
+}
+
+Result BatchFolder::here_output() const
+{
+    Result result;
+    result.out = slurp(scratch + "/stdout.txt");
+    result.err = slurp(scratch + "/stderr.txt");
     return result;
 }
 

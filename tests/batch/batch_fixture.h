@@ -31,6 +31,14 @@ protected:
     // re91 with the arguments, run in the folder, drive C: and a fixed
     // clock added.
     Result run(const std::vector<std::string>& args, const std::string& clock = "04/15/92 09:30") const;
+    // The same command run by this test's own code in the process that
+    // calls it (standard output and error to files of the scratch folder):
+    // what a fault or kill plan set before it reaches. Its exit status.
+    // It changes the process's folder and standard output: call it in a
+    // child.
+    int run_here(const std::vector<std::string>& args, const std::string& clock = "04/15/92 09:30") const;
+    // The standard output and error of the last run_here.
+    Result here_output() const;
     // Every typed return written into the folder as NAME.NY1.
     void write_typed_returns() const;
     void write(const std::string& name, const std::string& bytes) const;

@@ -107,6 +107,51 @@ TEST_F(BatchPrint, APrinterThatIsNotReadyFailsTheFile)
     EXPECT_EQ(count, 2);
 }
 
+// A return's name is one word to a command however it is spelled: DOS
+// allows "$", "(", ")" and more in a name, and none of it runs.
+TEST_F(BatchPrint, AReturnsNameNeverRunsAsCode)
+{
+    const std::string& simple = batch_test::typed_returns().at("SIMPLE");
+    for (const char* name : {"$(id)", "A'B", "X&Y", "$HOME"}) {
+        SCOPED_TRACE(name);
+        write(std::string(name) + ".NY1", simple);
+        std::filesystem::remove_all(folder + "/out");
+        std::filesystem::create_directories(folder + "/out");
+        Result r = run({"print", std::string(name) + ".NY1", "--printer", "|cat > out/{name}.prn"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_GT(read(std::string("out/") + name + ".prn").size(), 1000u);
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder + "/out")) {
+            (void)e;
+            ++files;
+        }
+        EXPECT_EQ(files, 1);
+    }
+}
+
+// Two returns of one name from two folders would print to one file: both
+// are named and nothing prints, whatever the number of workers.
+TEST_F(BatchPrint, TwoReturnsForOneFileAreRefusedBeforeAnyPrints)
+{
+    std::filesystem::create_directories(folder + "/a");
+    std::filesystem::create_directories(folder + "/b");
+    write("a/SMITH.NY1", batch_test::typed_returns().at("SIMPLE"));
+    write("b/SMITH.NY1", batch_test::typed_returns().at("RICH"));
+    for (const char* jobs : {"1", "2"}) {
+        for (const char* sink : {"out/{name}.prn", "pdf:out/{name}.pdf"}) {
+            SCOPED_TRACE(std::string(sink) + " -j " + jobs);
+            Result r = run({"print", "-j", jobs, "--printer", sink, "a/SMITH.NY1", "b/SMITH.NY1"});
+            EXPECT_EQ(r.status, 2);
+            EXPECT_NE(r.err.find("a/SMITH.NY1 and b/SMITH.NY1"), std::string::npos) << r.err;
+            EXPECT_FALSE(exists("out/SMITH.prn"));
+            EXPECT_FALSE(exists("out/SMITH.pdf"));
+        }
+    }
+    // Sinks that take one job after another take both.
+    Result folder_sink = run({"print", "--printer", "pdf:out/pdf/", "a/SMITH.NY1", "b/SMITH.NY1"});
+    EXPECT_EQ(folder_sink.status, 0) << folder_sink.err;
+}
+
 }  // namespace
 
 namespace {

@@ -45,7 +45,9 @@ TEST(FederalProgramE2E, EnterHandsOverToTheFederalProgram)
     EXPECT_TRUE(run.screens[0].contains("Federal program directory")) << run.screens[0].all();
     EXPECT_TRUE(run.screens[0].contains("C:\\")) << run.screens[0].all();
     const std::string started = session.read_file("STARTED.TXT");
-    EXPECT_EQ(started, "argc=1\nargv0=C:\\FED91.EXE\noptions=yes\nsigpipe=default\n");
+    // Nothing the program opened (the screen dump file among them) is
+    // handed on.
+    EXPECT_EQ(started, "argc=1\nargv0=C:\\FED91.EXE\noptions=yes\nsigpipe=default\ndescriptors=\n");
     // The options file was complete when the federal program started.
     EXPECT_NE(session.read_file("RE91.OPT").find("XC:\\"), std::string::npos);
     // No farewell and the work file is left as it was: there was none.

@@ -91,6 +91,9 @@ RunResult Session::run(const std::string& keys, const std::vector<std::string>& 
         raw.push_back(nullptr);
         if (!freopen(err_path.c_str(), "w", stderr)) _exit(127);
         if (!freopen("/dev/null", "r", stdin)) _exit(127);
+        // The program starts with the three standard descriptors alone, as
+        // from a shell: whatever else it holds it opened itself.
+        for (int fd = 3; fd < 1024; ++fd) ::close(fd);
         execv(raw[0], raw.data());
         _exit(127);
     }

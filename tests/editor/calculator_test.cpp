@@ -37,6 +37,18 @@ TEST(CalculatorStep, AppliesTheOperationAndClearsTheEntry)
         {'-', "0.01      ", -9999999, -9999999, true},
         {'*', "1000000   ", 200, 200, true},
         {' ', "5         ", 40, 40, false},         // no operation waiting
+        // what the calculator does not show is no number of its own
+        {'+', "NAN       ", 40, 40, true},
+        {'*', "nan       ", 40, 40, true},
+        {'+', "INF       ", 40, 40, true},
+        {'-', "-inf      ", 40, 40, true},
+        {'+', "1e9       ", 40, 40, true},
+        {'+', "0x10      ", 40, 40, true},
+        {'+', "1.2.3     ", 40, 40, true},
+        {'+', "--5       ", 40, 40, true},
+        {'+', "5-        ", 40, 40, true},
+        {'+', "1 2       ", 40, 40, true},
+        {'+', "-         ", 40, 40, false},         // a sign alone reads as 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.operation) + " " + c.entry);

@@ -47,7 +47,9 @@ TEST_F(WorkFileWrites, UnchangedCopiesAreNotWrittenBack)
 
     // A changed copy is written when it is left: the write fails and says so.
     set_amount(nyc_form, 20, 3333);
-    EXPECT_EQ(select_copy(nyc_form, second), 1);  // the read of the copy taken up worked
+    // The copy taken up reads back well, but the one left was not saved:
+    // the switch fails.
+    EXPECT_EQ(select_copy(nyc_form, second), 0);
     EXPECT_EQ(message_line(), message(19));
     platform::dos::clear_fault_plan();
     EXPECT_EQ(work_file_size(), size);

@@ -159,6 +159,39 @@ TEST_F(PrinterPorts, AFileThatVanishesUnderTheJobFailsIt) {
     }
 }
 
+// A file sink takes each job whole or keeps the last one: a job that fails
+// at any step (a full disk, a failing flush) leaves the last job's file, a
+// link at the file's name is replaced, not written through, and a named
+// pipe is written as a device.
+TEST_F(PrinterPorts, AFileSinkKeepsTheLastJobUntilTheNextIsWhole) {
+    namespace dos = platform::dos;
+    const std::filesystem::path out = root / "out.prn";
+    ASSERT_TRUE(map(0, out.string()));
+    ASSERT_TRUE(job(0, "the last job"));
+    const dos::FaultOp ops[] = {dos::FaultOp::create, dos::FaultOp::flush, dos::FaultOp::close,
+                                dos::FaultOp::rename};
+    for (dos::FaultOp op : ops) {
+        SCOPED_TRACE(static_cast<int>(op));
+        dos::set_fault_plan({op, 1, EIO, false});
+        EXPECT_FALSE(job(0, "a job that fails"));
+        dos::clear_fault_plan();
+        EXPECT_EQ(read_all(out), "the last job");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1);
+
+    std::ofstream(root / "victim") << "not a print file";
+    std::filesystem::remove(out);
+    std::filesystem::create_symlink(root / "victim", out);
+    EXPECT_TRUE(job(0, "the next job"));
+    EXPECT_EQ(read_all(root / "victim"), "not a print file");
+    EXPECT_EQ(read_all(out), "the next job");
+
+    const std::filesystem::path fifo = root / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(map(1, fifo.string()));
+    EXPECT_EQ(printer::port_description(1), "the device " + fifo.string());
+}
+
 // A registered kind is recognised by its prefix before the built-in ones.
 class MemorySink final : public printer::Sink {
 public:

@@ -259,22 +259,38 @@ TEST_F(TerminalPty, CtrlZSuspendsWithTheTerminalRestoredAndContinuingRedraws) {
 // a recovery file of a new name, which the load list describes, and the
 // work file is gone. Nothing is written for a return without changes.
 TEST_F(TerminalPty, TerminationKeepsUnsavedWorkInARecoveryFile) {
+    // A link where the recovery file's temporary would go, leading nowhere
+    // or out of the drive: it is passed over, never written through.
+    enum InTheWay { nothing, users_file, dangling_link, link_out_of_the_drive };
     struct Case {
         int sig;
         bool typed;
-        bool user_file_in_the_way;
-    } cases[] = {{SIGTERM, true, false}, {SIGHUP, true, true}, {SIGTERM, false, false}};
+        InTheWay in_the_way;
+    } cases[] = {{SIGTERM, true, nothing},       {SIGHUP, true, users_file},
+                 {SIGTERM, false, nothing},      {SIGTERM, true, dangling_link},
+                 {SIGHUP, true, link_out_of_the_drive}};
+    const std::filesystem::path outside = drive.parent_path() / (drive.filename().string() + "-outside");
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(::strsignal(c.sig)) + (c.typed ? ", typed" : ", nothing typed"));
+        SCOPED_TRACE(std::string(::strsignal(c.sig)) + (c.typed ? ", typed" : ", nothing typed") + ", in the way " +
+                     std::to_string(c.in_the_way));
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(drive))
             std::filesystem::remove_all(entry.path(), ignored);
         const std::string users_own = "not a return of ours";
-        if (c.user_file_in_the_way) {
+        if (c.in_the_way == users_file) {
             std::FILE* file = std::fopen((drive / "RECOVER1.NY1").c_str(), "wb");
             ASSERT_NE(file, nullptr);
             std::fputs(users_own.c_str(), file);
             std::fclose(file);
+        } else if (c.in_the_way == dangling_link) {
+            std::filesystem::create_symlink(drive / "NOWHERE", drive / "RECOVER1.$$$");
+        } else if (c.in_the_way == link_out_of_the_drive) {
+            std::filesystem::create_directories(outside);
+            std::FILE* file = std::fopen((outside / "victim").c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fputs(users_own.c_str(), file);
+            std::fclose(file);
+            std::filesystem::create_symlink(outside / "victim", drive / "RECOVER1.$$$");
         }
         PtySession session;
         const std::string failure = session.open_pty(80, 25);
@@ -296,11 +312,16 @@ TEST_F(TerminalPty, TerminationKeepsUnsavedWorkInARecoveryFile) {
         EXPECT_EQ(WTERMSIG(status), c.sig);
         EXPECT_FALSE(std::filesystem::exists(drive / "TEMP!.S91"));
 
-        const std::filesystem::path kept = drive / (c.user_file_in_the_way ? "RECOVER2.NY1" : "RECOVER1.NY1");
+        const std::filesystem::path kept = drive / (c.in_the_way == users_file ? "RECOVER2.NY1" : "RECOVER1.NY1");
         EXPECT_EQ(std::filesystem::exists(kept), c.typed);
-        if (c.user_file_in_the_way) {
+        if (c.in_the_way == users_file) {
             std::ifstream in(drive / "RECOVER1.NY1", std::ios::binary);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), users_own);
+        }
+        if (c.in_the_way == link_out_of_the_drive) {
+            std::ifstream in(outside / "victim", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), users_own);
+            std::filesystem::remove_all(outside, ignored);
         }
         if (!c.typed) continue;
         std::ifstream in(kept, std::ios::binary);

@@ -280,7 +280,7 @@ TEST_F(FileManager, FailedCopyIsRemovedAndTheNextIsTried)
         {platform::dos::FaultOp::write, 3, "write"},
         {platform::dos::FaultOp::write, 4, "second write"},
         {platform::dos::FaultOp::flush, 2, "flush"},
-        {platform::dos::FaultOp::close, 4, "close"},
+        {platform::dos::FaultOp::close, 3, "close"},  // the copy's: it is closed before its source
     };
     for (const auto& c : cases) {
         three_returns();

@@ -165,6 +165,25 @@ TEST_F(SaveTest, TheBackupIsALinkOrACopy)
     }
 }
 
+// A link at the temporary name, leading nowhere or to a file, is passed
+// over for the next name: the save goes through and the link and what it
+// leads to are left alone.
+TEST_F(SaveTest, ALinkAtTheTemporaryNameIsPassedOver)
+{
+    small_return();
+    put_file("TARGET", "not a return");
+    for (const char* target : {"NOWHERE", "TARGET"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(drive_c + "/LINKED.$$$");
+        std::filesystem::create_symlink(drive_c + "/" + target, drive_c + "/LINKED.$$$");
+        clear_message_line();
+        EXPECT_EQ(save_as("LINKED"), 1) << message_line();
+        EXPECT_TRUE(std::filesystem::is_symlink(drive_c + "/LINKED.$$$"));
+        EXPECT_EQ(file_bytes("TARGET"), "not a return");
+        EXPECT_EQ(load("LINKED"), 1);
+    }
+}
+
 TEST_F(SaveTest, EveryWriteOfAFullDiskFails)
 {
     small_return();

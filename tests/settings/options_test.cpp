@@ -13,11 +13,14 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 #include "print/print.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "tests/support/kill_points.h"
 
 namespace {
 
@@ -463,6 +466,28 @@ TEST_F(OptionsFile, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(written_line('F'), "FY2YY");
 }
 
+// Killed at any of its file calls, the write leaves the old file or the
+// whole new one.
+TEST_F(OptionsFile, KilledWhileWritingLeavesTheOldFileOrTheNew) {
+    default_options();
+    write_options();
+    const std::string old_file = read_host("NYTAX/RE91.OPT");
+    settings.whole_dollars = 'Y';
+    std::string new_file;
+    kill_points::kill_at_every_file_call(
+        [] {
+            write_options();
+            return 0;
+        },
+        [&](int, bool killed) {
+            const std::string now = read_host("NYTAX/RE91.OPT");
+            if (!killed) new_file = now;
+            EXPECT_TRUE(now == old_file || now.find("FY2YY") != std::string::npos);
+            EXPECT_EQ(now.size(), old_file.size());
+        });
+    EXPECT_NE(new_file, old_file);
+}
+
 // An options file that is there but could not be read holds settings the
 // run never saw: exit leaves it as it is.
 TEST_F(OptionsFile, UnreadableFileIsNotOverwrittenWithDefaults) {
@@ -502,6 +527,63 @@ TEST_F(OptionsFile, UnreadableFileIsNotOverwrittenWithDefaults) {
     settings.directory_sort = '3';
     write_options();
     EXPECT_EQ(written_line('F'), "FY3NN");
+}
+
+// A file that is there but cannot be opened at start-up (a failing disk,
+// a refusal) is not a missing file: though it opens again by the time the
+// program ends, it is never replaced with the defaults, and the user is
+// told at once which settings the run has.
+TEST_F(OptionsFile, FileThatCouldNotBeOpenedAtStartUpIsKeptAndSaidSo) {
+    write_host("RE91.OPT", "FY1NN\n");
+    write_host("keys", "<dump>Q");
+    const std::string kept = read_host("RE91.OPT");
+    pid_t child = fork();
+    if (child == 0) {
+        std::string args[] = {"re91", "--drive", "C=" + root, "--drive", std::string("B=") + RE91_DATA_DIR,
+                              "--keys", root + "/keys", "--screen", root + "/screens"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        dos::FaultPlan plan;
+        plan.op = dos::FaultOp::open;
+        plan.error = EIO;
+        dos::set_fault_plan(plan);
+        _exit(program_main(static_cast<int>(argv.size()) - 1, argv.data()));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_host("RE91.OPT"), kept);
+    EXPECT_NE(read_host("screens").find("Can't read RE91.OPT: defaults are used this run"), std::string::npos)
+        << read_host("screens");
+}
+
+// An options file that cannot be written at exit is not a silent loss:
+// the farewell screen says the run's settings were not kept.
+TEST_F(OptionsFile, FileThatCannotBeWrittenAtExitIsSaidOnTheFarewell) {
+    write_host("keys", "Q");
+    pid_t child = fork();
+    if (child == 0) {
+        std::string args[] = {"re91", "--drive", "C=" + root, "--drive", std::string("B=") + RE91_DATA_DIR,
+                              "--keys", root + "/keys", "--screen", root + "/screens"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        dos::FaultPlan plan;
+        plan.op = dos::FaultOp::create;
+        plan.error = EIO;
+        plan.every_after = true;
+        dos::set_fault_plan(plan);
+        _exit(program_main(static_cast<int>(argv.size()) - 1, argv.data()));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(host_exists("RE91.OPT"));
+    const std::string screens = read_host("screens");
+    EXPECT_NE(screens.find("THANK YOU"), std::string::npos);
+    EXPECT_NE(screens.find("RE91.OPT could not be written: this run's settings are lost"), std::string::npos)
+        << screens;
 }
 
 TEST_F(OptionsFile, WriteGoesToTheCurrentDirectory) {
