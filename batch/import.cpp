@@ -142,8 +142,11 @@ int attach(const json& form, std::size_t i, const std::vector<int>& entry_of)
 
 // A value the JSON gives for a line the calculation fills: checked once the
 // return is settled.
+// A calculated value the JSON gives, by the copy it belongs to: the
+// calculation may add or remove forms, which moves list indexes.
 struct Expected {
-    int entry;
+    int form;
+    int copy;
     int line;
     std::string value;
 };
@@ -170,7 +173,7 @@ void type_lines(const json& form, int n, std::vector<Expected>& expected)
                           line["overridden"].get<bool>();
         if (line_protected(def) && !overridden) {
             // Calculated: the JSON's value must be the calculation's.
-            if (line.contains("value")) expected.push_back({n, j, text_of(line, "value", at)});
+            if (line.contains("value")) expected.push_back({return_list.list[n].form, return_list.list[n].copy_number, j, text_of(line, "value", at)});
             continue;
         }
         if (overridden && !(forms.line_links[j] & return_records::link_override)) {
@@ -182,12 +185,12 @@ void type_lines(const json& form, int n, std::vector<Expected>& expected)
         }
         if (forms.line_links[j] & return_records::link_index_mask) {
             // Its form gives the value.
-            if (line.contains("value")) expected.push_back({n, j, text_of(line, "value", at)});
+            if (line.contains("value")) expected.push_back({return_list.list[n].form, return_list.list[n].copy_number, j, text_of(line, "value", at)});
             continue;
         }
         const std::string value = text_of(line, "value", at);
         // An override the calculation does not keep would be lost unseen.
-        if (overridden && line.contains("value")) expected.push_back({n, j, value});
+        if (overridden && line.contains("value")) expected.push_back({return_list.list[n].form, return_list.list[n].copy_number, j, value});
         if (line.contains("held") && line["held"].is_boolean() && line["held"].get<bool>()) {
             // As export found it held: stored as it is, not typed.
             std::vector<uint8_t> bytes;
@@ -223,9 +226,15 @@ void type_lines(const json& form, int n, std::vector<Expected>& expected)
 void compare_calculated(const std::vector<Expected>& expected)
 {
     for (const Expected& e : expected) {
-        const int f = return_list.list[e.entry].form;
-        make_current(e.entry);
-        const std::string at = place_text(f, return_list.list[e.entry].copy_number, e.entry) + ", " + line_place(e.line);
+        const int f = e.form;
+        int entry = -1;
+        for (int k = 0; k <= return_list.last_form_index && entry < 0; ++k)
+            if (return_list.list[k].form == f && return_list.list[k].copy_number == e.copy) entry = k;
+        if (entry < 0)
+            throw Refusal{"form " + form_name(f) + " (" + std::to_string(f) + ") copy " + std::to_string(e.copy) +
+                          " holds calculated values, but the calculation takes that form out of the return"};
+        make_current(entry);
+        const std::string at = place_text(f, e.copy, entry) + ", " + line_place(e.line);
         const LineDef& def = forms.line_defs[e.line];
         std::vector<uint8_t> bytes;
         std::string error;

@@ -218,4 +218,22 @@ TEST_F(Figures, ACalculatedValueTheCalculationDoesNotGiveIsRefused)
     EXPECT_NE(r.err.find("(the calculation does not keep an override there)"), std::string::npos) << r.err;
 }
 
+// The calculation may take a form out of the return (the tax computation
+// of a small income) and so move the entries after it: each calculated
+// value given is held against its own copy, found again by form and copy.
+TEST_F(Figures, CalculatedValuesAreMatchedToTheirCopyWhenTheCalculationTakesAFormOut)
+{
+    json doc = resident("1", "30000");
+    doc["forms"].push_back({{"entry", 1}, {"form", 16}, {"parent", {{"entry", 0}, {"line", 80}}},
+                            {"lines", {{{"index", 9}, {"value", "3,000.00"}}}}});
+    doc["forms"].push_back({{"entry", 2}, {"form", 10}, {"parent", {{"entry", 0}, {"line", 117}}},
+                            {"lines", {{{"index", 21}, {"value", "11,340.03"}}}}});
+    write("MOVED.json", doc.dump());
+    Result r = run({"import", "MOVED.json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("form TAXCOMP (16) copy 1 holds calculated values, but the calculation takes that form out"),
+              std::string::npos)
+        << r.err;
+}
+
 }  // namespace

@@ -33,39 +33,33 @@ const std::map<std::string, std::set<std::string>> only_includes = {
 // Deliberate exceptions, each with its reason: none today.
 const std::set<std::pair<std::string, std::string>> exceptions = {};
 
-struct Violation {
+// One include of a product folder's file: the folder and file that hold
+// it, its line, and the folder and header it names.
+struct Include {
+    std::string folder;
     std::string file;
     int line;
-    std::string included;
+    std::string target;
+    std::string header;
 };
 
-std::vector<Violation> violations() {
-    const fs::path root = RE91_SOURCE_DIR;
+// Every include of a folder of the tree that names a header by its folder.
+std::vector<Include> includes_of(const std::string& folder) {
     const std::regex include_line(R"re(^\s*#\s*include\s*"([^"/]+)/([^"]+)")re");
-    std::vector<Violation> found;
-    for (const auto& [folder, floor] : floor_of) {
-        const fs::path dir = root / folder;
-        if (!fs::is_directory(dir)) continue;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext != ".cpp" && ext != ".h") continue;
-            std::ifstream in(entry.path());
-            std::string text;
-            int number = 0;
-            while (std::getline(in, text)) {
-                ++number;
-                std::smatch m;
-                if (!std::regex_search(text, m, include_line)) continue;
-                const std::string target = m[1];
-                const auto target_floor = floor_of.find(target);
-                if (target_floor == floor_of.end()) continue;  // generated files, tools
-                const std::string file = folder + "/" + entry.path().filename().string();
-                if (exceptions.count({file, target + "/" + std::string(m[2])})) continue;
-                bool bad = target_floor->second > floor;
-                const auto only = only_includes.find(folder);
-                if (only != only_includes.end() && !only->second.count(target)) bad = true;
-                if (bad) found.push_back({file, number, target + "/" + std::string(m[2])});
-            }
+    std::vector<Include> found;
+    const fs::path dir = fs::path(RE91_SOURCE_DIR) / folder;
+    if (!fs::is_directory(dir)) return found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(entry.path());
+        std::string text;
+        int number = 0;
+        while (std::getline(in, text)) {
+            ++number;
+            std::smatch m;
+            if (std::regex_search(text, m, include_line))
+                found.push_back({folder, entry.path().filename().string(), number, m[1], m[2]});
         }
     }
     return found;
@@ -74,18 +68,28 @@ std::vector<Violation> violations() {
 }  // namespace
 
 TEST(Floors, EveryIncludeRunsDown) {
-    const std::vector<Violation> found = violations();
-    for (const Violation& v : found)
-        ADD_FAILURE() << v.file << ":" << v.line << " includes " << v.included
-                      << ", which stands on a higher floor";
-    EXPECT_TRUE(found.empty());
+    int violations = 0;
+    for (const auto& [folder, floor] : floor_of) {
+        for (const Include& inc : includes_of(folder)) {
+            const auto target_floor = floor_of.find(inc.target);
+            if (target_floor == floor_of.end()) continue;  // generated files, tools
+            const std::string file = folder + "/" + inc.file;
+            const std::string named = inc.target + "/" + inc.header;
+            if (exceptions.count({file, named})) continue;
+            bool bad = target_floor->second > floor;
+            const auto only = only_includes.find(folder);
+            if (only != only_includes.end() && !only->second.count(inc.target)) bad = true;
+            if (!bad) continue;
+            ++violations;
+            ADD_FAILURE() << file << ":" << inc.line << " includes " << named << ", which stands on a higher floor";
+        }
+    }
+    EXPECT_EQ(violations, 0);
 }
 
 // Each folder has one header as its public face: a header of another folder
 // that is not its public one is private to that folder.
 TEST(Floors, OtherFoldersIncludeOnlyThePublicHeader) {
-    const fs::path root = RE91_SOURCE_DIR;
-    const std::regex include_line(R"re(^\s*#\s*include\s*"([^"/]+)/([^"]+)")re");
     const std::map<std::string, std::string> public_header = {
         {"platform", "platform.h"}, {"screen", "screen.h"},     {"settings", "settings.h"},
         {"forms", "forms.h"},       {"calc", "calc.h"},         {"returns", "returns.h"},
@@ -93,25 +97,11 @@ TEST(Floors, OtherFoldersIncludeOnlyThePublicHeader) {
         {"editor", "editor.h"},     {"shell", "shell.h"},       {"batch", "batch.h"},
     };
     for (const auto& [folder, header] : public_header) {
-        const fs::path dir = root / folder;
-        if (!fs::is_directory(dir)) continue;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext != ".cpp" && ext != ".h") continue;
-            std::ifstream in(entry.path());
-            std::string text;
-            int number = 0;
-            while (std::getline(in, text)) {
-                ++number;
-                std::smatch m;
-                if (!std::regex_search(text, m, include_line)) continue;
-                const std::string target = m[1];
-                const auto face = public_header.find(target);
-                if (face == public_header.end() || target == folder) continue;
-                EXPECT_EQ(std::string(m[2]), face->second)
-                    << folder << "/" << entry.path().filename().string() << ":" << number << " includes "
-                    << target << "/" << m[2] << ", private to " << target << "/";
-            }
+        for (const Include& inc : includes_of(folder)) {
+            const auto face = public_header.find(inc.target);
+            if (face == public_header.end() || inc.target == folder) continue;
+            EXPECT_EQ(inc.header, face->second) << folder << "/" << inc.file << ":" << inc.line << " includes "
+                                                << inc.target << "/" << inc.header << ", private to " << inc.target << "/";
         }
     }
 }
