@@ -42,6 +42,7 @@ struct FileResult {
     int status = 0;
     std::string out;
     std::string err;
+    bool save_pending = false;  // its save is staged: done or failed with the group's
 };
 using FileWork = std::function<FileResult(const std::string& file)>;
 // The return file a command writes for a file given, as one name for the
@@ -55,9 +56,11 @@ using WrittenFile = std::function<std::string(const std::string& file)>;
 // A file whose written file an earlier file of the list writes too fails
 // without being worked on, so that no two workers write one file.
 // SIGINT, SIGTERM and SIGHUP let the files at work finish and give no new
-// ones out.
+// ones out. With share_syncs, each worker is given its files in groups and
+// the saves of a group share one flush of the disk (save_return_or_stage);
+// a group's results are sent once its saves are finished.
 int run_files(const Common& common, const FileWork& work, const std::string& prologue = "",
-              const WrittenFile& written = nullptr);
+              const WrittenFile& written = nullptr, bool share_syncs = false);
 
 // ------------------------------------------------------------- the session
 
@@ -102,6 +105,15 @@ bool work_file_sound(std::string& error);
 // Saves the return in memory to the place, the old file kept as the
 // backup. False with the program's message in error.
 bool save_return_file(const Place& place, std::string& error);
+// In a worker of a run that shares its syncs, the save as
+// save_return_file makes it but staged (pending set): finish_staged_saves
+// then puts it in place with the others of its group. Elsewhere
+// save_return_file itself. False with the program's message in error.
+bool save_return_or_stage(const Place& place, std::string& error, bool& pending);
+void share_syncs_here(bool share);
+// The saves staged since the last call finished together, in the order
+// staged: for each, empty when it is in place, else the message.
+std::vector<std::string> finish_staged_saves();
 // The host path of the return file at the place.
 std::string saved_host_path(const Place& place);
 

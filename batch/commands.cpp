@@ -87,11 +87,13 @@ int recalc_command(const Common& common)
         if (!place_input(file, ".NY1", place, error) || !load_return_file(place, error))
             return failure(file, error);
         settle_return();
-        if (!save_return_file(place, error)) return failure(file, error);
+        bool pending = false;
+        if (!save_return_or_stage(place, error, pending)) return failure(file, error);
         FileResult result;
+        result.save_pending = pending;
         if (!common.quiet) result.out = file + ": recalculated\n";
         return result;
-    }, "", file_identity);
+    }, "", file_identity, true);
 }
 
 int show_command(const Common& common)

@@ -1,7 +1,8 @@
 // Working through many files: worker processes (the program keeps its
 // state in one place per process, so processes rather than threads), each
-// given one file at a time, its result sent back through a pipe; the
-// results are written in the order of the files given. A worker that dies
+// given one file at a time (or, when the saves share their syncs, a group
+// of files), its result sent back through a pipe; the results are written
+// in the order of the files given. A worker that dies
 // on a file fails that file alone and is replaced. A one-line progress
 // display goes to standard error when it is a terminal.
 #include <poll.h>
@@ -10,11 +11,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "batch/batch.h"
 
@@ -150,41 +153,70 @@ void emit(const FileResult& result, Progress& progress)
     }
 }
 
+// The most files a worker stages before their saves are finished together.
+constexpr std::size_t group_limit = 16;
+
 struct Worker {
     pid_t pid = -1;
     int to = -1;      // the file indexes it is given
     int from = -1;    // its results
-    long busy = -1;   // the file it works on, -1 when idle
+    std::vector<std::size_t> busy;  // the files it works on, none when idle
     std::string inbox;
 };
 
-// The worker's loop: a file index in, a framed result out, until the
-// command pipe closes.
-[[noreturn]] void worker_main(const Common& common, const FileWork& work, int in, int out)
+// The worker's loop: a group of file indexes in (their count, then each),
+// a framed result out for each, until the command pipe closes. The results
+// of a group go out only once the group's saves are finished: a file is
+// never said done before its file is in place.
+[[noreturn]] void worker_main(const Common& common, const FileWork& work, bool share_syncs, int in, int out)
 {
     // The parent hears the interrupt and stops handing out files; the
-    // worker ends its file and finds its pipe closed.
+    // worker ends its files and finds its pipe closed.
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_IGN);
     bool started = start_session(common);
-    for (;;) {
-        uint32_t index = 0;
-        if (!read_all(in, &index, sizeof index)) break;
-        FileResult result;
-        if (started) {
-            result = work_on(work, common.files[index]);
-        } else {
-            result.status = 1;
-            result.err = common.files[index] + ": the program could not start\n";
+    share_syncs_here(share_syncs);
+    for (bool open = true; open;) {
+        uint32_t count = 0;
+        if (!read_all(in, &count, sizeof count) || count == 0 || count > group_limit) break;
+        std::vector<uint32_t> indexes(count);
+        if (!read_all(in, indexes.data(), count * sizeof(uint32_t))) break;
+        std::vector<FileResult> results;
+        for (uint32_t index : indexes) {
+            FileResult result;
+            if (started) {
+                result = work_on(work, common.files[index]);
+            } else {
+                result.status = 1;
+                result.err = common.files[index] + ": the program could not start\n";
+            }
+            results.push_back(std::move(result));
         }
-        std::string frame;
-        put_u32(frame, index);
-        put_u32(frame, static_cast<uint32_t>(result.status));
-        put_u32(frame, static_cast<uint32_t>(result.out.size()));
-        frame += result.out;
-        put_u32(frame, static_cast<uint32_t>(result.err.size()));
-        frame += result.err;
-        uint32_t length = static_cast<uint32_t>(frame.size());
-        if (!write_all(out, &length, sizeof length) || !write_all(out, frame.data(), frame.size())) break;
+        if (started) {
+            // A save that failed at its finish fails its file, with the
+            // message a save of its own gives.
+            const std::vector<std::string> errors = finish_staged_saves();
+            std::size_t next_error = 0;
+            for (std::size_t k = 0; k < results.size(); ++k) {
+                if (!results[k].save_pending || next_error >= errors.size()) continue;
+                const std::string& error = errors[next_error++];
+                if (error.empty()) continue;
+                results[k].status = 1;
+                results[k].out.clear();
+                results[k].err = common.files[indexes[k]] + ": " + error + "\n";
+            }
+        }
+        for (std::size_t k = 0; k < results.size() && open; ++k) {
+            const FileResult& result = results[k];
+            std::string frame;
+            put_u32(frame, indexes[k]);
+            put_u32(frame, static_cast<uint32_t>(result.status));
+            put_u32(frame, static_cast<uint32_t>(result.out.size()));
+            frame += result.out;
+            put_u32(frame, static_cast<uint32_t>(result.err.size()));
+            frame += result.err;
+            uint32_t length = static_cast<uint32_t>(frame.size());
+            open = write_all(out, &length, sizeof length) && write_all(out, frame.data(), frame.size());
+        }
     }
     if (started) end_session();
     std::fflush(nullptr);
@@ -201,7 +233,7 @@ void close_all_but(int a, int b)
     ::close_range(high + 1, ~0u, 0);
 }
 
-bool spawn(const Common& common, const FileWork& work, Worker& worker)
+bool spawn(const Common& common, const FileWork& work, bool share_syncs, Worker& worker)
 {
     int down[2];
     int up[2];
@@ -223,14 +255,14 @@ bool spawn(const Common& common, const FileWork& work, Worker& worker)
         // pipes: a worker holding another's pipe would keep it from ever
         // seeing the end of its files.
         close_all_but(down[0], up[1]);
-        worker_main(common, work, down[0], up[1]);
+        worker_main(common, work, share_syncs, down[0], up[1]);
     }
     ::close(down[0]);
     ::close(up[1]);
     worker.pid = pid;
     worker.to = down[1];
     worker.from = up[0];
-    worker.busy = -1;
+    worker.busy.clear();
     worker.inbox.clear();
     return true;
 }
@@ -247,7 +279,7 @@ void retire(Worker& worker)
     worker.pid = -1;
 }
 
-int run_in_workers(const Common& common, const FileWork& work, Progress& progress,
+int run_in_workers(const Common& common, const FileWork& work, bool share_syncs, Progress& progress,
                    const std::vector<std::string>& skip)
 {
     const std::size_t total = common.files.size();
@@ -277,12 +309,27 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
             worker.to = -1;
             return;
         }
-        uint32_t index = static_cast<uint32_t>(next_file);
-        if (!write_all(worker.to, &index, sizeof index)) return;  // its end shows at the read
-        worker.busy = static_cast<long>(next_file++);
+        // A group as big as leaves every worker its share of what is left.
+        std::size_t size = 1;
+        if (share_syncs) size = std::clamp<std::size_t>((total - next_file) / count, 1, group_limit);
+        std::vector<uint32_t> group;
+        for (; next_file < total && group.size() < size; ++next_file) {
+            if (!skip[next_file].empty()) finish(next_file, skipped(common, common.files[next_file], skip[next_file]));
+            else group.push_back(static_cast<uint32_t>(next_file));
+        }
+        if (group.empty()) {  // the files left were all skipped
+            if (worker.to >= 0) ::close(worker.to);
+            worker.to = -1;
+            return;
+        }
+        const uint32_t length = static_cast<uint32_t>(group.size());
+        worker.busy.assign(group.begin(), group.end());
+        // A write that fails: the worker's end shows at the read, and
+        // fails its files.
+        if (write_all(worker.to, &length, sizeof length)) write_all(worker.to, group.data(), group.size() * sizeof(uint32_t));
     };
     for (Worker& worker : workers)
-        if (spawn(common, work, worker)) give(worker);
+        if (spawn(common, work, share_syncs, worker)) give(worker);
 
     for (;;) {
         std::vector<pollfd> fds;
@@ -297,7 +344,7 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
         if (interrupted) {
             // No new files: the workers end when their pipes close.
             for (Worker& worker : workers)
-                if (worker.to >= 0 && worker.busy < 0) {
+                if (worker.to >= 0 && worker.busy.empty()) {
                     ::close(worker.to);
                     worker.to = -1;
                 }
@@ -326,24 +373,24 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
                     result.out = frame.substr(12, out_size);
                     uint32_t err_size = get_u32(frame, 12 + out_size);
                     result.err = frame.substr(16 + out_size, err_size);
-                    worker.busy = -1;
+                    std::erase(worker.busy, index);
                     finish(index, std::move(result));
-                    give(worker);
+                    if (worker.busy.empty()) give(worker);
                 }
                 continue;
             }
-            // The worker ended: its file, if it had one, failed; a new
+            // The worker ended: its files, if it had any, failed; a new
             // worker takes over when files are left.
-            long lost = worker.busy;
+            const std::vector<std::size_t> lost = worker.busy;
             retire(worker);
-            if (lost >= 0) {
+            worker.busy.clear();
+            for (std::size_t index : lost) {
                 FileResult result;
                 result.status = 1;
-                result.err = common.files[static_cast<std::size_t>(lost)] +
-                             ": the program ended unexpectedly on this file\n";
-                finish(static_cast<std::size_t>(lost), std::move(result));
-                if (next_file < total && spawn(common, work, worker)) give(worker);
+                result.err = common.files[index] + ": the program ended unexpectedly on this file\n";
+                finish(index, std::move(result));
             }
+            if (!lost.empty() && next_file < total && spawn(common, work, share_syncs, worker)) give(worker);
         }
     }
     // Files no worker took: the run was interrupted, or no process could
@@ -360,7 +407,7 @@ int run_in_workers(const Common& common, const FileWork& work, Progress& progres
 }  // namespace
 
 int run_files(const Common& common, const FileWork& work, const std::string& prologue,
-              const WrittenFile& written)
+              const WrittenFile& written, bool share_syncs)
 {
     if (!prologue.empty()) {
         std::fwrite(prologue.data(), 1, prologue.size(), stdout);
@@ -370,7 +417,7 @@ int run_files(const Common& common, const FileWork& work, const std::string& pro
     catch_interrupts();
     Progress progress(common, common.files.size());
     const std::vector<std::string> skip = duplicates(common, written);
-    if (common.files.size() > 1) return run_in_workers(common, work, progress, skip);
+    if (common.files.size() > 1) return run_in_workers(common, work, share_syncs, progress, skip);
 
     // One file: the work is done in this process.
     if (!start_session(common)) return 1;

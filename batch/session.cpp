@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "forms/forms.h"
 #include "print/print.h"
@@ -278,7 +279,18 @@ bool work_file_sound(std::string& error)
     return false;
 }
 
-bool save_return_file(const Place& place, std::string& error)
+namespace {
+
+// A save staged, with the mark of its return held till it is in place.
+struct PendingSave {
+    StagedReturn staged;
+    platform::dos::HeldOpenMark mark;
+};
+std::vector<std::unique_ptr<PendingSave>> pending_saves;
+bool sharing_syncs = false;
+
+// The save of save_return_file, or with staged its first half.
+bool save_or_stage(const Place& place, std::string& error, PendingSave* staged)
 {
     clear_last_message();
     if (!work_file_sound(error)) return false;
@@ -294,14 +306,54 @@ bool save_return_file(const Place& place, std::string& error)
     }
     copy_bounded(return_file.save_directory, place.directory.c_str(), save_directory_size - 1);
     copy_bounded(return_file.return_file_name, place.name.c_str(), 8);
-    const int saved = write_return_file('1');
-    platform::dos::drop_open_mark();  // held only while the file was written
+    const int saved = staged ? stage_return_file('1', staged->staged) : write_return_file('1');
+    if (staged && saved) staged->mark = platform::dos::hand_over_open_mark();
+    platform::dos::drop_open_mark();  // held only while the file is written
     if (!saved) {
         error = last_message("Can't write tax return to disk");
         return false;
     }
     shell.return_saved = 1;
     return true;
+}
+
+}  // namespace
+
+bool save_return_file(const Place& place, std::string& error) { return save_or_stage(place, error, nullptr); }
+
+void share_syncs_here(bool share) { sharing_syncs = share; }
+
+bool save_return_or_stage(const Place& place, std::string& error, bool& pending)
+{
+    pending = false;
+    if (!sharing_syncs) return save_return_file(place, error);
+    auto save = std::make_unique<PendingSave>();
+    if (!save_or_stage(place, error, save.get())) return false;
+    pending_saves.push_back(std::move(save));
+    pending = true;
+    return true;
+}
+
+std::vector<std::string> finish_staged_saves()
+{
+    std::vector<StagedReturn*> group;
+    for (const auto& save : pending_saves) group.push_back(&save->staged);
+    finish_staged_returns(group);
+    std::vector<std::string> errors;
+    for (const auto& save : pending_saves) {
+        if (save->staged.message == 0) {
+            errors.emplace_back();
+            continue;
+        }
+        // The message a save of its own would show.
+        clear_last_message();
+        show_message(save->staged.message);
+        errors.push_back(last_message("Can't write tax return to disk"));
+    }
+    // The temporaries not put in place go, and the marks with them.
+    pending_saves.clear();
+    clear_last_message();
+    return errors;
 }
 
 }  // namespace batch

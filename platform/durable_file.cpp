@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "platform/dos_internal.h"
 
@@ -151,14 +152,14 @@ bool DurableFile::write(const void* bytes, std::size_t count) {
     return true;
 }
 
-bool DurableFile::sync() {
+bool DurableFile::sync(bool data_on_disk) {
     if (fd_ < 0) return fail(errno_ != 0 ? errno_ : EBADF, true);
     bool synced = true;
     int error = 0;
     if (dos::fault_hits(dos::FaultOp::flush)) {
         synced = false;
         error = errno;
-    } else if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+    } else if (!data_on_disk && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
         // EINVAL and EROFS: the host cannot sync this file; nothing is owed.
         synced = false;
         error = errno;
@@ -177,7 +178,36 @@ bool DurableFile::sync() {
     return synced || fail(error, true);
 }
 
-bool DurableFile::commit(bool keep_existing) {
+bool DurableFile::sync_together(const std::vector<DurableFile*>& files) {
+    // One descriptor per file system. The first opened of each is the one
+    // flushed: a write error of any file there since it was opened is
+    // reported through it.
+    std::vector<std::pair<dev_t, int>> systems;
+    for (const DurableFile* file : files) {
+        struct stat held {};
+        if (file->fd_ < 0 || ::fstat(file->fd_, &held) != 0) return false;
+        bool known = false;
+        for (const auto& system : systems) known = known || system.first == held.st_dev;
+        if (!known) systems.emplace_back(held.st_dev, file->fd_);
+    }
+    bool all = true;
+    for (const auto& system : systems)
+        if (::syncfs(system.second) != 0) all = false;
+    return all;
+}
+
+bool flush_folder_of(const std::string& path) {
+    if (dos::fault_hits(dos::FaultOp::flush_directory)) return false;
+    const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    const bool synced = ::fsync(folder) == 0 || errno == EINVAL || errno == EROFS;
+    const int error = errno;
+    ::close(folder);
+    errno = error;
+    return synced;
+}
+
+bool DurableFile::commit(bool keep_existing, bool flush_folder) {
     if (!created_ || fd_ >= 0 || placed_) return fail(errno_ != 0 ? errno_ : EBADF, true);
     struct stat there {};
     if (::lstat(destination_.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode))
@@ -193,13 +223,7 @@ bool DurableFile::commit(bool keep_existing) {
     placed_ = true;
     created_ = false;
     release_claim();
-    if (dos::fault_hits(dos::FaultOp::flush_directory)) return fail(errno, true);
-    const int folder = ::open(folder_of(destination_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return fail(errno, false);
-    const bool synced = ::fsync(folder) == 0 || errno == EINVAL || errno == EROFS;
-    const int error = errno;
-    ::close(folder);
-    return synced || fail(error, true);
+    return !flush_folder || flush_folder_of(destination_) || fail(errno, true);
 }
 
 void DurableFile::abandon() {

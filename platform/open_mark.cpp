@@ -82,13 +82,37 @@ long take_open_mark(const char* dos_path) {
 
 void drop_open_mark() {
     Mark& mark = held();
-    if (mark.fd < 0) return;
-    // Removed while still locked, so nobody takes a lock on a file that is
-    // about to go.
-    ::unlink(mark.path.c_str());
-    ::close(mark.fd);
+    HeldOpenMark(mark.fd, mark.path).drop();
     mark.fd = -1;
     mark.path.clear();
+}
+
+HeldOpenMark hand_over_open_mark() {
+    Mark& mark = held();
+    HeldOpenMark out(mark.fd, mark.path);
+    mark.fd = -1;
+    mark.path.clear();
+    return out;
+}
+
+void HeldOpenMark::drop() {
+    if (fd_ < 0) return;
+    // Removed while still locked, so nobody takes a lock on a file that is
+    // about to go.
+    ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+HeldOpenMark& HeldOpenMark::operator=(HeldOpenMark&& other) noexcept {
+    if (this != &other) {
+        drop();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
 }
 
 }  // namespace platform::dos

@@ -356,14 +356,21 @@ public:
     // Every byte, or false (a full disk is ENOSPC in error_number()).
     bool write(const void* bytes, std::size_t count);
     // Stage 2: what was written reaches the disk; the writing descriptor is
-    // closed (the temporary stays claimed until the commit).
-    bool sync();
+    // closed (the temporary stays claimed until the commit). data_on_disk:
+    // sync_together has flushed it already, only the close is left.
+    bool sync(bool data_on_disk = false);
+    // For a batch of files: one flush of the disk for the written files of
+    // all of them (one per file system), in place of a flush of each. True
+    // when all is on the disk; false when anything may not be (their own
+    // sync then flushes each).
+    static bool sync_together(const std::vector<DurableFile*>& files);
     // Stage 3: the temporary takes the destination's name in one step (a
     // link at the destination is replaced, never followed; a folder or
     // device there is not touched), then the folder is flushed. With
     // keep_existing a file already under the name is kept and the commit
-    // fails with EEXIST.
-    bool commit(bool keep_existing = false);
+    // fails with EEXIST. Without flush_folder the folder is left for
+    // flush_folder_of, once for all the files of a batch in that folder.
+    bool commit(bool keep_existing = false, bool flush_folder = true);
     // Another name for the destination, in the same folder, before the
     // commit (a commit that found the name taken can try the next).
     void set_destination(const std::string& destination) { destination_ = destination; }
@@ -397,6 +404,10 @@ private:
     int errno_ = 0;
 };
 
+// Flushes the folder holding path (the names given in it reach the disk);
+// false with errno set.
+bool flush_folder_of(const std::string& path);
+
 // A whole file in one call; false with the reason in error.
 bool write_file_durably(const std::string& destination, const std::string& bytes, std::string& error);
 
@@ -413,8 +424,11 @@ public:
     // recorded as for any create).
     bool begin(const char* dos_destination, const char* temporary_extension = ".$$$");
     bool write(const void* bytes, std::size_t count) { return file_.write(bytes, count); }
-    bool sync() { return file_.sync(); }
-    bool commit(bool keep_existing = false) { return file_.commit(keep_existing); }
+    bool sync(bool data_on_disk = false) { return file_.sync(data_on_disk); }
+    bool commit(bool keep_existing = false, bool flush_folder = true) {
+        return file_.commit(keep_existing, flush_folder);
+    }
+    platform::DurableFile& host_file() { return file_; }
     void abandon() { file_.abandon(); }
 
     bool names_taken() const { return names_taken_; }
@@ -436,6 +450,26 @@ private:
 // otherwise the process id of the program holding it (-1 when unknown).
 long take_open_mark(const char* dos_path);
 void drop_open_mark();
+
+// The mark now held, moved out of the program's one place so that a batch
+// saving several returns together holds the mark of each until its file is
+// in place: taking the next mark leaves it. It goes with the object.
+class HeldOpenMark {
+public:
+    HeldOpenMark() = default;
+    HeldOpenMark(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    HeldOpenMark(HeldOpenMark&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+    HeldOpenMark& operator=(HeldOpenMark&& other) noexcept;
+    HeldOpenMark(const HeldOpenMark&) = delete;
+    HeldOpenMark& operator=(const HeldOpenMark&) = delete;
+    ~HeldOpenMark() { drop(); }
+    void drop();
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+HeldOpenMark hand_over_open_mark();
 
 // For tests: the nth file call of any kind from now on (a create, write,
 // flush, close, rename, remove or folder flush, through a handle or the

@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "forms/forms.h"
+#include "platform/platform.h"
 
 constexpr int save_directory_size = 28;
 
@@ -43,6 +46,20 @@ int save_return();
 // existing file is dealt with as replace_choice says ("1" kept as the
 // backup, "2" replaced), or as the user answers when it is 0.
 int write_return_file(int replace_choice = 0);
+// A save in two halves, so that a batch of returns flushes the disk once
+// for all of them: stage_return_file does what write_return_file does up
+// to the flush (the backup made, the records written under the temporary
+// name), finish_staged_returns flushes the temporaries of a group together,
+// puts each in place and flushes each folder once. The order is a single
+// save's, so a kill at any moment leaves each file its old or its new
+// bytes, and the backup whole.
+struct StagedReturn {
+    std::unique_ptr<platform::dos::DurableFile> file;  // a file not put in place is removed
+    int message = 0;  // after the finish: 0 saved, else the message to show
+};
+// 1 staged, 0 not saved (a message has been shown).
+int stage_return_file(int replace_choice, StagedReturn& staged);
+void finish_staged_returns(const std::vector<StagedReturn*>& group);
 // The file exists: "1" keep it as a backup, "2" replace it, "3" or Esc
 // (27) do not save.
 int ask_replace_existing();

@@ -9,6 +9,7 @@
 // ".NY1" stays as it was, and no temporary is left behind.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "forms/forms.h"
@@ -40,11 +41,12 @@ int create_failure_message(const platform::dos::DurableFile& file)
     return file.names_taken() ? msg_cannot_write : msg_invalid_filename;
 }
 
-// Flushes and puts in place a file written; 255 or the message.
-int place_file(platform::dos::DurableFile& file, bool keep_existing)
+// Flushes and puts in place a file written; 255 or the message. Shared:
+// the data is on the disk already and the folder is flushed by the caller.
+int place_file(platform::dos::DurableFile& file, bool keep_existing, bool shared = false)
 {
-    if (!file.sync()) return flush_failure_message();
-    if (!file.commit(keep_existing)) {
+    if (!file.sync(shared)) return flush_failure_message();
+    if (!file.commit(keep_existing, !shared)) {
         // In place but perhaps not past a power cut: the user is told and
         // can save again.
         if (file.placed()) return msg_drive_error;
@@ -154,20 +156,27 @@ int compose_return_records()
     return result;
 }
 
-int write_return_records(const char* path, bool keep_existing)
+namespace {
+
+// The records written as the file at path, and put in place or, with
+// staged, handed over unflushed; 1 or 0 (a message has been shown).
+int write_records(const char* path, bool keep_existing, StagedReturn* staged)
 {
     show_status("Saving tax return...");
     shell.disk_error_code = 255;
-    platform::dos::DurableFile file;
+    auto file = std::make_unique<platform::dos::DurableFile>();
     // The records go to the temporary as the writer's buffer fills; fewer
     // bytes written is a full disk. A file not put in place is removed.
-    int result = file.begin(path) ? writer_ok : create_failure_message(file);
+    int result = file->begin(path) ? writer_ok : create_failure_message(*file);
     if (result == writer_ok) {
-        start_writing(&file);
+        start_writing(file.get());
         result = compose_return_records();
         const int sent = finish_writing(result == writer_ok);
         if (result == writer_ok) result = sent;
-        if (result == writer_ok) result = place_file(file, keep_existing);
+        if (result == writer_ok) {
+            if (staged) staged->file = std::move(file);
+            else result = place_file(*file, keep_existing);
+        }
     }
     clear_message_line();
     if (result != writer_ok) {
@@ -177,7 +186,16 @@ int write_return_records(const char* path, bool keep_existing)
     return 1;
 }
 
-int write_return_file(int replace_choice)
+}  // namespace
+
+int write_return_records(const char* path, bool keep_existing)
+{
+    return write_records(path, keep_existing, nullptr);
+}
+
+namespace {
+
+int write_or_stage(int replace_choice, StagedReturn* staged)
 {
     char path[path_size];
     char backup[path_size];
@@ -211,7 +229,9 @@ int write_return_file(int replace_choice)
         show_message(msg_cannot_write);
     } else if (choice == 0 || choice == '1' || choice == '2') {
         bool ready = choice != '1' || make_backup(path, backup, link);
-        if (ready && write_return_records(path)) {
+        if (ready && staged) {
+            saved = write_records(path, false, staged);
+        } else if (ready && write_return_records(path)) {
             saved = 1;
             // The return in memory is this file now: marked as open here.
             platform::dos::take_open_mark(path);
@@ -227,4 +247,53 @@ int write_return_file(int replace_choice)
         if (kept_copy > 0) select_copy(kept_form, kept_copy);
     }
     return saved;
+}
+
+}  // namespace
+
+int write_return_file(int replace_choice) { return write_or_stage(replace_choice, nullptr); }
+
+int stage_return_file(int replace_choice, StagedReturn& staged)
+{
+    staged.file.reset();
+    staged.message = 0;
+    return write_or_stage(replace_choice, &staged);
+}
+
+void finish_staged_returns(const std::vector<StagedReturn*>& group)
+{
+    std::vector<platform::DurableFile*> files;
+    for (StagedReturn* staged : group)
+        if (staged->file) files.push_back(&staged->file->host_file());
+    // One flush of the disk for all; should it fail, each file is
+    // flushed on its own as a single save flushes it.
+    const bool together = platform::DurableFile::sync_together(files);
+    // The folder of each file placed, named by the first such file in it.
+    auto folder_of = [](const std::string& path) { return path.substr(0, path.find_last_of('/') + 1); };
+    std::vector<std::string> folders;
+    for (StagedReturn* staged : group) {
+        if (!staged->file) {
+            staged->message = msg_cannot_write;
+            continue;
+        }
+        shell.disk_error_code = 255;
+        const int result = place_file(*staged->file, false, together);
+        staged->message = result == writer_ok ? 0 : result;
+        if (together && result == writer_ok) {
+            const std::string& destination = staged->file->host_file().destination();
+            bool known = false;
+            for (const std::string& f : folders) known = known || folder_of(f) == folder_of(destination);
+            if (!known) folders.push_back(destination);
+        }
+    }
+    // The new names reach the disk: one flush of each folder. A file in
+    // place whose folder could not be flushed is told as a single save
+    // tells it.
+    for (const std::string& first : folders) {
+        if (platform::flush_folder_of(first)) continue;
+        for (StagedReturn* staged : group)
+            if (staged->file && staged->message == 0 &&
+                folder_of(staged->file->host_file().destination()) == folder_of(first))
+                staged->message = msg_drive_error;
+    }
 }
