@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "platform/platform.h"
 #include "tests/batch/batch_fixture.h"
@@ -48,13 +49,13 @@ protected:
     // The command run in a child with a fault plan (or none: op_count 0);
     // its status and output.
     Result run_with_fault(const std::vector<std::string>& args, const platform::dos::FaultPlan* plan,
-                          const std::function<void()>& before = nullptr)
+                          const std::function<void()>& before = nullptr, const std::string& clock = "04/15/92 09:30")
     {
         pid_t child = fork();
         if (child == 0) {
             if (before) before();
             if (plan) platform::dos::set_fault_plan(*plan);
-            _exit(run_here(args));
+            _exit(run_here(args, clock));
         }
         int status = 0;
         waitpid(child, &status, 0);
@@ -160,6 +161,126 @@ TEST_F(BatchWriters, RecalcFailedOrKilledAtAnyStepKeepsTheReturn)
         EXPECT_TRUE(now == original || now == recalculated);
         EXPECT_TRUE(!exists("JOINT.BKN") || read("JOINT.BKN") == original);
     });
+}
+
+// recalc of several returns stages them as a group and finishes them
+// together (one flush of the disk, the renames, one flush of each folder).
+// Failed or killed at any step of the group, each file is old or new, its
+// backup whole, no file is said recalculated that is not, and a file that
+// failed says what a save of its own says for the same fault.
+class GroupSaves : public BatchWriters {
+protected:
+    const std::vector<std::string> names = {"GA", "GB", "GC"};
+    std::string original, recalculated;
+
+    void SetUp() override
+    {
+        BatchWriters::SetUp();
+        // Saved at another time: the old file and the new differ.
+        ASSERT_EQ(run_with_fault({"recalc", "JOINT.NY1"}, nullptr, nullptr, "01/02/92 08:00").status, 0);
+        original = read("JOINT.NY1");
+        ASSERT_EQ(run_with_fault({"recalc", "JOINT.NY1"}, nullptr).status, 0);
+        recalculated = read("JOINT.NY1");
+        ASSERT_NE(original, recalculated);
+        restore();
+    }
+    std::vector<std::string> args() const
+    {
+        std::vector<std::string> all = {"recalc", "-j", "1"};
+        for (const std::string& n : names) all.push_back(n + ".NY1");
+        return all;
+    }
+    void restore()
+    {
+        write("JOINT.NY1", original);
+        fs::remove(folder + "/JOINT.BKN");
+        for (const std::string& n : names) {
+            write(n + ".NY1", original);
+            fs::remove(folder + "/" + n + ".BKN");
+        }
+    }
+    // Every file old or new with its backup whole; one said recalculated
+    // is new. The messages of the files that failed.
+    std::vector<std::string> check_group(const Result& r)
+    {
+        std::vector<std::string> messages;
+        for (const std::string& n : names) {
+            SCOPED_TRACE(n);
+            const std::string now = read(n + ".NY1");
+            EXPECT_TRUE(now == original || now == recalculated);
+            EXPECT_TRUE(!exists(n + ".BKN") || read(n + ".BKN") == original);
+            if (now == recalculated) EXPECT_TRUE(exists(n + ".BKN")) << "lost its backup";
+            const bool said_done = r.out.find(n + ".NY1: recalculated") != std::string::npos;
+            const std::size_t failed_at = r.err.find(n + ".NY1: ");
+            EXPECT_NE(said_done, failed_at != std::string::npos) << r.out << r.err;
+            if (said_done) EXPECT_EQ(now, recalculated);
+            if (failed_at != std::string::npos) {
+                const std::size_t start = failed_at + n.size() + 6;
+                messages.push_back(r.err.substr(start, r.err.find('\n', start) - start));
+            }
+        }
+        if (r.status == 0)
+            for (const std::string& n : names) EXPECT_EQ(read(n + ".NY1"), recalculated) << n;
+        return messages;
+    }
+};
+
+TEST_F(GroupSaves, FailedAtAnyStepEachFileIsOldOrNewAndToldAsAlone)
+{
+    const FaultOp ops[] = {FaultOp::create, FaultOp::write, FaultOp::flush, FaultOp::close,
+                           FaultOp::rename, FaultOp::flush_directory};
+    int failures = 0;
+    for (FaultOp op : ops) {
+        for (int error : {ENOSPC, EIO}) {
+            const std::string trace = "op " + std::to_string(static_cast<int>(op)) + (error == EIO ? " EIO" : " ENOSPC");
+            // What a save of its own says for a fault of this kind.
+            std::set<std::string> alone;
+            for (int nth = 1; nth <= 40; ++nth) {
+                restore();
+                platform::dos::FaultPlan plan{op, nth, error, false};
+                Result r = run_with_fault({"recalc", "JOINT.NY1"}, &plan);
+                if (r.status == 0) break;
+                alone.insert(r.err.substr(r.err.find(": ") + 2, r.err.find('\n') - r.err.find(": ") - 2));
+            }
+            for (int nth = 1; nth <= 60; ++nth) {
+                SCOPED_TRACE(trace + " call " + std::to_string(nth));
+                restore();
+                platform::dos::FaultPlan plan{op, nth, error, false};
+                Result r = run_with_fault(args(), &plan);
+                const std::vector<std::string> messages = check_group(r);
+                if (r.status == 0) break;
+                ++failures;
+                EXPECT_EQ(r.status, 1) << r.err;
+                EXPECT_FALSE(messages.empty()) << r.err;
+                for (const std::string& m : messages) EXPECT_TRUE(alone.count(m)) << "not a single save's message: " << m;
+            }
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
+
+TEST_F(GroupSaves, KilledAtAnyStepEachFileIsOldOrNew)
+{
+    // The worker is killed at its nth file call (and so is each worker that
+    // takes over); the run itself goes on and fails the worker's files.
+    int kills = 0;
+    for (int nth = 1; nth <= 400; ++nth) {
+        SCOPED_TRACE("killed at call " + std::to_string(nth));
+        restore();
+        pid_t child = fork();
+        if (child == 0) {
+            platform::dos::set_kill_plan(nth);
+            _exit(run_here(args()));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        Result r = here_output();
+        check_group(r);
+        if (r.err.find("ended unexpectedly") == std::string::npos) break;
+        ++kills;
+    }
+    EXPECT_GT(kills, 10);
 }
 
 // import saves a return as recalc does: the same holds.
