@@ -191,7 +191,9 @@ struct Worker {
             }
             results.push_back(std::move(result));
         }
-        if (started) {
+        bool pending = false;
+        for (const FileResult& result : results) pending = pending || result.save_pending;
+        if (pending) {
             // A save that failed at its finish fails its file, with the
             // message a save of its own gives.
             const std::vector<std::string> errors = finish_staged_saves();
