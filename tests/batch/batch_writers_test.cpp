@@ -209,18 +209,23 @@ protected:
             const std::string now = read(n + ".NY1");
             EXPECT_TRUE(now == original || now == recalculated);
             EXPECT_TRUE(!exists(n + ".BKN") || read(n + ".BKN") == original);
-            if (now == recalculated) EXPECT_TRUE(exists(n + ".BKN")) << "lost its backup";
+            if (now == recalculated) {
+                EXPECT_TRUE(exists(n + ".BKN")) << "lost its backup";
+            }
             const bool said_done = r.out.find(n + ".NY1: recalculated") != std::string::npos;
             const std::size_t failed_at = r.err.find(n + ".NY1: ");
             EXPECT_NE(said_done, failed_at != std::string::npos) << r.out << r.err;
-            if (said_done) EXPECT_EQ(now, recalculated);
+            if (said_done) {
+                EXPECT_EQ(now, recalculated);
+            }
             if (failed_at != std::string::npos) {
                 const std::size_t start = failed_at + n.size() + 6;
                 messages.push_back(r.err.substr(start, r.err.find('\n', start) - start));
             }
         }
-        if (r.status == 0)
+        if (r.status == 0) {
             for (const std::string& n : names) EXPECT_EQ(read(n + ".NY1"), recalculated) << n;
+        }
         return messages;
     }
 };
