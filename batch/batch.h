@@ -44,6 +44,8 @@ struct FileResult {
     std::string err;
     bool save_pending = false;  // its save is staged: done or failed with the group's
 };
+// A file that failed: status 1 and "FILE: why" on standard error.
+FileResult failure(const std::string& file, const std::string& why);
 using FileWork = std::function<FileResult(const std::string& file)>;
 // The return file a command writes for a file given, as one name for the
 // same file however it is spelled; empty when it writes none.

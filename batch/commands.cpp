@@ -16,14 +16,6 @@ namespace batch {
 
 namespace {
 
-FileResult failure(const std::string& file, const std::string& why)
-{
-    FileResult result;
-    result.status = 1;
-    result.err = file + ": " + why + "\n";
-    return result;
-}
-
 std::string amount_text(Money value)
 {
     if (value == 0) return "0.00";

@@ -20,14 +20,6 @@ namespace batch {
 
 namespace {
 
-FileResult failure(const std::string& file, const std::string& why)
-{
-    FileResult result;
-    result.status = 1;
-    result.err = file + ": " + why + "\n";
-    return result;
-}
-
 // A word the shell takes as it is, whatever characters it holds.
 std::string shell_quoted(const std::string& word)
 {

@@ -23,6 +23,14 @@
 
 namespace batch {
 
+FileResult failure(const std::string& file, const std::string& why)
+{
+    FileResult result;
+    result.status = 1;
+    result.err = file + ": " + why + "\n";
+    return result;
+}
+
 namespace {
 
 volatile sig_atomic_t interrupted = 0;
