@@ -60,8 +60,34 @@ inline long round_to_long(double value)
     return static_cast<long>(whole);
 }
 // The pages as the bytes of a PDF file (see write_pdf); false with the
-// reason in *error when the PDF library fails.
+// reason in *error when they cannot be made. Two renderers define it, and
+// each program links one: pdf_cairo.cpp draws them with cairo (the PDF
+// helper and the tests), pdf_by_helper.cpp has the helper draw them (the
+// program).
 bool render_pdf(const Document& document, std::string& out, std::string* error);
+
+// ------------------------------------------------ the PDF helper re91-pdf
+
+// The document as the helper reads it (document_stream.cpp): little-endian,
+// a header of magic and version, every count within the limits above.
+std::string encode_document(const Document& document);
+// false with the reason when the bytes are not one whole document within
+// the limits; nothing past size is ever read.
+bool decode_document(const uint8_t* bytes, std::size_t size, Document& out, std::string& error);
+// The longest stream a document within the limits makes.
+std::size_t max_document_stream_bytes();
+
+constexpr const char* pdf_helper_name = "re91-pdf";
+// A helper that neither takes nor gives a byte for this long is stopped.
+constexpr int pdf_helper_idle_limit_ms = 60000;
+// The helper beside the running program (the folder of /proc/self/exe);
+// empty with the reason when the program cannot tell where it is.
+std::string pdf_helper_path(std::string& error);
+// Runs the helper at that path (no shell, no search) on the document: true
+// with the PDF's bytes in out, or false with one line saying what went
+// wrong (missing, not executable, killed, its own reason, a PDF cut short).
+bool run_pdf_helper(const std::string& helper, const Document& document, std::string& out, std::string* error,
+                    int idle_limit_ms = pdf_helper_idle_limit_ms);
 
 Document interpret_dot_matrix(const uint8_t* bytes, std::size_t size, PrinterModel model);
 Document interpret_pcl(const uint8_t* bytes, std::size_t size, PrinterModel model);
