@@ -149,6 +149,11 @@ struct RenderPlace {
 // its cursor, and records the page in `shown`. Nothing when nothing changed.
 void render_frame(const VideoPage& page, Frame& shown, std::string& out, const RenderPlace& place = {});
 
+// Whether the locale that LC_ALL, LC_CTYPE and LANG name (the first one
+// set, as the C library chooses) is a UTF-8 one, by its name alone: the
+// terminal's character set when the C library cannot load that locale.
+bool locale_named_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
 // The terminal backend; nullptr with a message when standard input or
 // output is not a terminal.
 std::unique_ptr<Backend> make_terminal_backend();

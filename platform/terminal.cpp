@@ -25,6 +25,27 @@
 
 namespace platform {
 
+// The character set of the locale the variables name: the first one set of
+// LC_ALL, LC_CTYPE and LANG, as the C library chooses, and the part of its
+// name after the dot ("en_US.UTF-8", "de_DE.utf8@euro"), or the whole name.
+bool locale_named_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+    const char* name = nullptr;
+    for (const char* value : {lc_all, lc_ctype, lang}) {
+        if (value != nullptr && value[0] != '\0') {
+            name = value;
+            break;
+        }
+    }
+    if (name == nullptr) return false;
+    std::string set = name;
+    const std::size_t dot = set.find('.');
+    if (dot != std::string::npos) set.erase(0, dot + 1);
+    const std::size_t at = set.find('@');
+    if (at != std::string::npos) set.erase(at);
+    for (char& c : set) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return set == "UTF-8" || set == "UTF8";
+}
+
 namespace {
 
 // How long the key wait sleeps before the program gets another look (its
@@ -217,7 +238,9 @@ void append_move(std::string& out, int row, int column, const RenderPlace& place
 }
 
 // Whether the locale's character set is UTF-8; the locale is put back as
-// it was, so nothing else of the program sees it.
+// it was, so nothing else of the program sees it. A locale the C library
+// cannot load (not generated on this machine, or not readable by a static
+// program) is judged by its name, as the terminal was set up by it.
 bool locale_is_utf8() {
     const char* current = ::setlocale(LC_CTYPE, nullptr);
     const std::string kept = current != nullptr ? current : "C";
@@ -226,6 +249,8 @@ bool locale_is_utf8() {
         std::string set = ::nl_langinfo(CODESET);
         for (char& c : set) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         utf8 = set == "UTF-8" || set == "UTF8";
+    } else {
+        utf8 = locale_named_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     }
     ::setlocale(LC_CTYPE, kept.c_str());
     return utf8;

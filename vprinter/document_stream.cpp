@@ -137,7 +137,11 @@ bool decode_document(const uint8_t* bytes, std::size_t size, Document& out, std:
     if (bytes == nullptr) size = 0;
     Reader in(bytes, size);
     if (size == 0) return refuse(error, "is empty");
-    if (!in.magic(stream_magic)) return refuse(error, "does not start as a document of the virtual printer");
+    if (!in.magic(stream_magic)) {
+        if (size < sizeof stream_magic && std::memcmp(bytes, stream_magic, size) == 0)
+            return cut_short(error, "its header");
+        return refuse(error, "does not start as a document of the virtual printer");
+    }
     uint16_t version = 0;
     if (!in.u16(version)) return cut_short(error, "its header");
     if (version != stream_version)

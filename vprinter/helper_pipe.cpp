@@ -278,7 +278,9 @@ bool run_pdf_helper(const std::string& helper, const Document& document, std::st
 
     if (silent) {
         out.clear();
-        return fail(error, said + " did not answer for " + std::to_string(idle_limit_ms / 1000) + " seconds");
+        const std::string wait = idle_limit_ms % 1000 == 0 ? std::to_string(idle_limit_ms / 1000) + " seconds"
+                                                           : std::to_string(idle_limit_ms) + " ms";
+        return fail(error, said + " did not answer for " + wait);
     }
     if (too_large) {
         out.clear();

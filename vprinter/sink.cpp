@@ -110,6 +110,7 @@ public:
     }
 
     bool close() override {
+        problem_.clear();
         std::string job;
         job.swap(bytes_);
         std::vector<Part> parts;
@@ -136,6 +137,10 @@ public:
         return true;
     }
 
+    // Why the pages could not be made (the PDF helper missing or failing),
+    // as the print job and batch tell it; empty for other failures.
+    std::string problem() const override { return problem_; }
+
     std::string describe() const override {
         if (dos_folder_) return std::string("PDF files in ") + default_print_folder;
         return folder_mode_ ? "PDF files in " + path_ : "PDF file " + path_;
@@ -151,11 +156,15 @@ private:
     // Written whole beside its name first, and on the disk, before it
     // takes the name: a full disk or a failing write fails the job and
     // leaves what was under the name.
-    bool place(const Document& document, const std::string& return_name, std::string& final_name) const {
+    bool place(const Document& document, const std::string& return_name, std::string& final_name) {
         std::string folder = target_folder(false);
+        if (folder.empty()) return false;
         std::string pdf;
         std::string error;
-        if (folder.empty() || !render_pdf(document, pdf, &error)) return false;
+        if (!render_pdf(document, pdf, &error)) {
+            problem_ = error;
+            return false;
+        }
         platform::DurableFile file;
         const std::string first = folder_mode_ ? folder + "/" + job_name(return_name, 1) : path_;
         if (!file.begin(first) || !file.write(pdf.data(), pdf.size()) || !file.sync()) return false;
@@ -231,6 +240,7 @@ private:
     bool model_known_ = false;
     PrinterModel model_ = PrinterModel::epson9;
     std::string return_name_;
+    std::string problem_;
     std::vector<Part> documents_;
 };
 
