@@ -190,7 +190,10 @@ std::string pdf_helper_path(std::string& error) {
 bool run_pdf_helper(const std::string& helper, const Document& document, std::string& out, std::string* error,
                     int idle_limit_ms) {
     out.clear();
-    const std::string said = "the PDF helper " + helper;
+    // The helper by its name, first, so that a message line cut short
+    // still says what failed; where it was looked for after.
+    const std::string said = "the PDF helper " + base_name(helper);
+    const std::string where = " (" + helper + ")";
     const std::string input = encode_document(document);
     Pipes pipes;
     if (!pipes.make()) return fail(error, "no pipe for the PDF helper: " + std::string(std::strerror(errno)));
@@ -198,10 +201,10 @@ bool run_pdf_helper(const std::string& helper, const Document& document, std::st
     const int spawned = spawn_helper(helper, pipes, pid);
     if (spawned != 0) {
         switch (spawned) {
-        case ENOENT: case ENOTDIR: return fail(error, said + " is missing");
-        case EACCES: case EPERM: return fail(error, said + " is not executable");
-        case ENOEXEC: return fail(error, said + " is not a program");
-        default: return fail(error, said + " cannot be started: " + std::strerror(spawned));
+        case ENOENT: case ENOTDIR: return fail(error, said + " is missing" + where);
+        case EACCES: case EPERM: return fail(error, said + " is not executable" + where);
+        case ENOEXEC: return fail(error, said + " is not a program" + where);
+        default: return fail(error, said + " cannot be started" + where + ": " + std::strerror(spawned));
         }
     }
     close_fd(pipes.in[0]);

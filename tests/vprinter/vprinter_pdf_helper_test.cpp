@@ -64,25 +64,25 @@ TEST_F(PdfHelper, EveryFailureIsOneLineThatSaysIt) {
     struct Case {
         const char* name;
         std::string helper;
-        std::string error;  // after "the PDF helper HELPER", or whole when it starts with "re91-pdf"
+        std::string error;  // {name} and {path}: the helper's
         int idle_limit_ms = pdf_helper_idle_limit_ms;
     };
     const Case cases[] = {
-        {"missing", (dir / "none").string(), " is missing"},
-        {"missing folder", (dir / "none" / "re91-pdf").string(), " is missing"},
-        {"not executable", script("plain", "cat", 0644), " is not executable"},
-        {"a folder", (dir / "folder").string(), " is not executable"},
-        {"not a program", file("junk", "\x7f" "ELF junk", 0755), " is not a program"},
+        {"missing", (dir / "none").string(), "the PDF helper {name} is missing ({path})"},
+        {"missing folder", (dir / "none" / "re91-pdf").string(), "the PDF helper {name} is missing ({path})"},
+        {"not executable", script("plain", "cat", 0644), "the PDF helper {name} is not executable ({path})"},
+        {"a folder", (dir / "folder").string(), "the PDF helper {name} is not executable ({path})"},
+        {"not a program", file("junk", "\x7f" "ELF junk", 0755), "the PDF helper {name} is not a program ({path})"},
         {"its own reason", script("reason", "cat >/dev/null\necho 're91-pdf: the disk is on fire' >&2\n"
                                             "echo 'and more' >&2\nexit 3"),
          "re91-pdf: the disk is on fire"},
-        {"a status alone", script("status", "cat >/dev/null\nexit 4"), " ended with status 4"},
-        {"killed", script("killed", "cat >/dev/null\nkill -9 $$"), " was ended by signal 9"},
+        {"a status alone", script("status", "cat >/dev/null\nexit 4"), "the PDF helper {name} ended with status 4"},
+        {"killed", script("killed", "cat >/dev/null\nkill -9 $$"), "the PDF helper {name} was ended by signal 9"},
         {"a PDF cut short", script("short", "cat >/dev/null\nprintf '%%PDF-1.5\\n1 0 obj\\n'"),
-         " gave a PDF cut short"},
-        {"no PDF at all", script("empty", "cat >/dev/null"), " gave a PDF cut short"},
-        {"input not taken", script("deaf", "printf '%%PDF-1.5\\n%%%%EOF\\n'"), " did not take the whole document"},
-        {"silent", script("silent", "exec sleep 30"), " did not answer for 300 ms", 300},
+         "the PDF helper {name} gave a PDF cut short"},
+        {"no PDF at all", script("empty", "cat >/dev/null"), "the PDF helper {name} gave a PDF cut short"},
+        {"input not taken", script("deaf", "printf '%%PDF-1.5\\n%%%%EOF\\n'"), "the PDF helper {name} did not take the whole document"},
+        {"silent", script("silent", "exec sleep 30"), "the PDF helper {name} did not answer for 300 ms", 300},
     };
     const Document document = large_document();
     for (const Case& c : cases) {
@@ -90,7 +90,12 @@ TEST_F(PdfHelper, EveryFailureIsOneLineThatSaysIt) {
         std::string out = "left over";
         std::string error;
         EXPECT_FALSE(run_pdf_helper(c.helper, document, out, &error, c.idle_limit_ms));
-        const std::string want = c.error.rfind("re91-pdf", 0) == 0 ? c.error : "the PDF helper " + c.helper + c.error;
+        std::string want = c.error;
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{name}", fs::path(c.helper).filename()},
+                                         {"{path}", c.helper}}) {
+            const std::size_t at = want.find(key);
+            if (at != std::string::npos) want.replace(at, key.size(), value);
+        }
         EXPECT_EQ(error, want);
         EXPECT_TRUE(out.empty());
     }
