@@ -1,8 +1,11 @@
-// Printing to PDF through the helper re91-pdf as a user meets it: the
-// program finds the helper beside itself and nowhere else (a copy of the
-// program in a folder of its own, without the helper, fails each PDF job
-// with the reason and writes no file), and a PDF printed through the helper
-// reads as the one cairo draws in this process from the same job's bytes.
+// The program as one static executable, and printing to PDF through the
+// helper re91-pdf as a user meets it: the program asks for no loader and no
+// shared library (where the build links it static); it finds the helper
+// beside itself and nowhere else (a copy of the program in a folder of its
+// own, without the helper, fails each PDF job with the reason and writes no
+// file); and a PDF printed through the helper reads as the one cairo draws
+// in this process from the same job's bytes.
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,6 +121,37 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out_path), slurp(err_path)};
     }
 };
+
+// The program headers of an ELF file: whether it names a loader or has a
+// dynamic section.
+void program_headers(const std::string& bytes, bool& interpreter, bool& dynamic) {
+    interpreter = dynamic = false;
+    Elf64_Ehdr header;
+    ASSERT_GE(bytes.size(), sizeof header);
+    std::memcpy(&header, bytes.data(), sizeof header);
+    ASSERT_EQ(std::memcmp(header.e_ident, ELFMAG, SELFMAG), 0);
+    ASSERT_EQ(header.e_ident[EI_CLASS], ELFCLASS64);
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr entry;
+        const std::size_t at = header.e_phoff + std::size_t{i} * header.e_phentsize;
+        ASSERT_LE(at + sizeof entry, bytes.size());
+        std::memcpy(&entry, bytes.data() + at, sizeof entry);
+        interpreter = interpreter || entry.p_type == PT_INTERP;
+        dynamic = dynamic || entry.p_type == PT_DYNAMIC;
+    }
+}
+
+TEST(StaticProgram, NeedsNoLoaderNorSharedLibrary) {
+    if (!RE91_STATIC_LINK) GTEST_SKIP() << "this build links re91 with the C library shared (RE91_STATIC)";
+    bool interpreter = true;
+    bool dynamic = true;
+    program_headers(slurp(RE91_PROGRAM), interpreter, dynamic);
+    EXPECT_FALSE(interpreter);
+    EXPECT_FALSE(dynamic);
+    // The helper is the one linked with cairo.
+    program_headers(slurp(RE91_PDF_HELPER), interpreter, dynamic);
+    EXPECT_TRUE(interpreter);
+}
 
 TEST_F(PdfHelperE2E, WithoutTheHelperBesideItNoPdfIsWritten) {
     const std::string program = lone_program();
