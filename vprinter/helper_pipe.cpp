@@ -112,13 +112,17 @@ private:
 int wait_for(pid_t pid, long deadline, bool& killed) {
     killed = false;
     int status = 0;
+    // A helper that has closed its output is all but gone: short steps at
+    // first, so that a print does not wait on the clock.
+    long step_ns = 20000;
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) return status;
         if (r < 0 && errno != EINTR) return -1;
         if (now_ms() >= deadline) break;
-        const struct timespec step {0, 2000000};
+        const struct timespec step {0, step_ns};
         ::nanosleep(&step, nullptr);
+        step_ns = std::min(step_ns * 2, 2000000L);
     }
     ::kill(pid, SIGKILL);
     killed = true;
