@@ -16,15 +16,21 @@ namespace {
 // reason to look closer, never taken for equality.
 uint64_t digest_of(const std::vector<uint8_t>& image)
 {
-    uint64_t h = 0x9e3779b97f4a7c15u ^ image.size();
-    std::size_t i = 0;
-    for (; i + 8 <= image.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, image.data() + i, 8);
-        h = (h ^ word) * 0xff51afd7ed558ccdu;
-        h ^= h >> 32;
+    // Four words at a time in four lanes, so the multiplications overlap.
+    constexpr uint64_t k = 0xff51afd7ed558ccdu;
+    uint64_t lane[4] = {0x9e3779b97f4a7c15u ^ image.size(), 0xc2b2ae3d27d4eb4fu, 0x165667b19e3779f9u, 0x27d4eb2f165667c5u};
+    const uint8_t* p = image.data();
+    std::size_t left = image.size();
+    for (; left >= 32; p += 32, left -= 32) {
+        for (int j = 0; j < 4; ++j) {
+            uint64_t word;
+            std::memcpy(&word, p + 8 * j, 8);
+            lane[j] = (lane[j] ^ word) * k;
+            lane[j] ^= lane[j] >> 31;
+        }
     }
-    for (; i < image.size(); ++i) h = (h ^ image[i]) * 0x100000001b3u;
+    uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+    for (; left > 0; ++p, --left) h = (h ^ *p) * 0x100000001b3u;
     return h ^ (h >> 29);
 }
 

@@ -418,6 +418,9 @@ int show_help_screen(int more_keys_page = 0);
 // the form's record current with select_form or swap_work_area). A line
 // without a field reads as 0 or blank and ignores writes.
 Money amount(int form, int line);
+// The amounts of lines first, first + step, ... up to last, added in 64
+// bits: a statement's total, read without a look-up for each line.
+int64_t sum_of_amounts(int form, int first, int last, int step);
 void set_amount(int form, int line, Money value);
 char character(int form, int line);
 void set_character(int form, int line, char value);
