@@ -31,16 +31,23 @@ void make_current(int k)
 
 // Everything a calculation may change, walked in one order: the list of
 // forms (but for the work-file places, which mean nothing to the figures),
-// each copy's values and link bytes, and the carried amounts.
+// each copy's values and link bytes, and the carried amounts. Copies are
+// read where they are: a walk that switched to each would save and load
+// every one.
 template <typename Put>
 void walk_state(Put&& put)
 {
     for (int k = 0; k <= return_list.last_form_index; ++k) {
         const ReturnForm& entry = return_list.list[k];
         put(reinterpret_cast<const uint8_t*>(&entry), offsetof(ReturnForm, reserved) + 1);
-        make_current(k);
-        if (forms.value_record) put(forms.value_record, forms.value_record_size);
-        if (forms.line_links) put(forms.line_links, static_cast<std::size_t>(forms.form_table[entry.form].last_line + 1));
+        CopyView copy;
+        if (!view_copy(k, copy)) {
+            make_current(k);
+            copy = {forms.value_record, forms.value_record_size, forms.line_links,
+                    forms.form_table[entry.form].last_line + 1};
+        }
+        if (copy.values) put(copy.values, static_cast<std::size_t>(copy.value_size));
+        if (copy.links) put(copy.links, static_cast<std::size_t>(copy.link_size));
     }
     uint8_t carried[carried_values_size];
     serialise_carried_values(carried_values, std::span<uint8_t, carried_values_size>(carried));

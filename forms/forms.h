@@ -232,6 +232,18 @@ void clear_form_values(int n);
 int select_copy(int n, int k);
 int save_copy(int k);
 int load_copy(int k);
+// Copy k's value record and link bytes as making it current would show
+// them, read where they are without a switch: the current copy of its form
+// where the form's record is, another copy where its work-file bytes are
+// kept. A walk that only reads every copy needs no copy saved or loaded.
+// False when they are not at hand that way (the copy must be made current).
+struct CopyView {
+    const uint8_t* values;
+    int value_size;
+    const uint8_t* links;
+    int link_size;
+};
+bool view_copy(int k, CopyView& view);
 // The work file was emptied or removed: what it held is forgotten.
 void forget_work_file_images();
 // While a return file is read, the copies appended to the work file wait
