@@ -64,6 +64,25 @@ const fs::path& large_return()
     return master;
 }
 
+// A thousand large returns that differ in their amounts, as the returns of
+// a real batch do (one file copied a thousand times would let a worker
+// meet figures it has just settled); empty when one could not be built.
+constexpr int batch_size = 1000;
+const std::vector<fs::path>& distinct_returns()
+{
+    static std::vector<fs::path> masters;
+    if (!masters.empty()) return masters;
+    for (int k = 0; k < batch_size; ++k) {
+        fs::path master = bench::save_large_return(batch_folder(), k + 1);
+        if (master.empty()) {
+            masters.clear();
+            break;
+        }
+        masters.push_back(master);
+    }
+    return masters;
+}
+
 // re91 with the arguments in the folder; the exit status, the wall time.
 int run_batch(const fs::path& folder, std::vector<std::string> args, double* seconds)
 {
@@ -123,12 +142,12 @@ BENCHMARK(BM_BatchShowLargeReturn)->UseManualTime()->Unit(benchmark::kMillisecon
 static void BM_BatchRecalcLargeReturn(benchmark::State& state) { one_large(state, "recalc"); }
 BENCHMARK(BM_BatchRecalcLargeReturn)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A thousand copies of the large return recalculated over eight workers.
+// A thousand large returns recalculated over eight workers.
 static void BM_BatchRecalcThousandReturnsEightJobs(benchmark::State& state)
 {
-    const fs::path& master = large_return();
-    if (master.empty()) {
-        state.SkipWithError("the return could not be built");
+    const std::vector<fs::path>& masters = distinct_returns();
+    if (masters.empty()) {
+        state.SkipWithError("the returns could not be built");
         return;
     }
     const fs::path folder = batch_folder() / "thousand";
@@ -137,7 +156,8 @@ static void BM_BatchRecalcThousandReturnsEightJobs(benchmark::State& state)
     for (int k = 0; k < 1000; ++k) args.push_back("R" + std::to_string(k) + ".NY1");
     for (auto _ : state) {
         for (int k = 0; k < 1000; ++k)
-            fs::copy_file(master, folder / ("R" + std::to_string(k) + ".NY1"), fs::copy_options::overwrite_existing);
+            fs::copy_file(masters[static_cast<std::size_t>(k)], folder / ("R" + std::to_string(k) + ".NY1"),
+                          fs::copy_options::overwrite_existing);
         double seconds = 0;
         if (run_batch(folder, args, &seconds) != 0) {
             state.SkipWithError("the command failed");
@@ -171,35 +191,35 @@ int run_floor(const fs::path& folder, int threads, const std::vector<std::string
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void fresh_returns(const fs::path& folder, const fs::path& master, const std::vector<std::string>& files)
+void fresh_returns(const fs::path& folder, const std::vector<fs::path>& masters, const std::vector<std::string>& files)
 {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
-    for (const std::string& name : files) fs::copy_file(master, folder / name);
+    for (std::size_t k = 0; k < files.size(); ++k) fs::copy_file(masters[k % masters.size()], folder / files[k]);
 }
 
 }  // namespace
 
 static void BM_BatchRecalcVersusFloor(benchmark::State& state)
 {
-    const fs::path& master = large_return();
-    if (master.empty()) {
-        state.SkipWithError("the return could not be built");
+    const std::vector<fs::path>& masters = distinct_returns();
+    if (masters.empty()) {
+        state.SkipWithError("the returns could not be built");
         return;
     }
     const int jobs = static_cast<int>(state.range(0));
     const fs::path folder = batch_folder() / "versus";
     const fs::path floor_folder = batch_folder() / "versus-floor";
     std::vector<std::string> files;
-    for (int k = 0; k < 1000; ++k) files.push_back("R" + std::to_string(k) + ".NY1");
+    for (int k = 0; k < batch_size; ++k) files.push_back("R" + std::to_string(k) + ".NY1");
     std::vector<std::string> args = {"recalc", "-j", std::to_string(jobs)};
     args.insert(args.end(), files.begin(), files.end());
     std::vector<double> program_times;
     std::vector<double> floor_times;
     for (auto _ : state) {
-        fresh_returns(folder, master, files);
-        fresh_returns(floor_folder, master, files);
+        fresh_returns(folder, masters, files);
+        fresh_returns(floor_folder, masters, files);
         ::sync();
         double seconds = 0;
         double floor_seconds = 0;
@@ -216,8 +236,8 @@ static void BM_BatchRecalcVersusFloor(benchmark::State& state)
     if (program_times.empty()) return;
     const double program = program_times[program_times.size() / 2];
     const double floor = floor_times[floor_times.size() / 2];
-    state.counters["returns_per_s"] = 1000 / program;
-    state.counters["floor_per_s"] = 1000 / floor;
+    state.counters["returns_per_s"] = batch_size / program;
+    state.counters["floor_per_s"] = batch_size / floor;
     state.counters["ratio"] = program / floor;
 }
 BENCHMARK(BM_BatchRecalcVersusFloor)

@@ -101,7 +101,7 @@ void build_resident_return(int entries)
     recalculate_return();
 }
 
-void fill_every_line()
+void fill_every_line(int variant)
 {
     for (int i = 0; i <= return_list.last_form_index; ++i) {
         const int n = return_list.list[i].form;
@@ -121,7 +121,7 @@ void fill_every_line()
             default: {
                 int32_t v;
                 std::memcpy(&v, line.value, 4);
-                if (v == 0) v = 1000 + i * 100 + j;
+                if (v == 0) v = 1000 + i * 100 + j + variant;
                 std::memcpy(line.value, &v, 4);
                 break;
             }
@@ -133,15 +133,16 @@ void fill_every_line()
     recalculate_return();
 }
 
-std::filesystem::path save_large_return(const std::filesystem::path& folder)
+std::filesystem::path save_large_return(const std::filesystem::path& folder, int variant)
 {
     build_resident_return(100);
-    fill_every_line();
+    fill_every_line(variant);
     std::strcpy(return_file.save_directory, "C:\\");
     std::memcpy(return_file.return_file_name, "LARGE   ", 9);
     platform::dos::delete_file("C:\\LARGE.NY1");
     if (!write_return_file()) return {};
-    const std::filesystem::path master = folder / "LARGE.MASTER";
+    const std::filesystem::path master =
+        folder / (variant == 0 ? std::string("LARGE.MASTER") : "LARGE-" + std::to_string(variant) + ".MASTER");
     std::filesystem::copy_file(platform::dos::host_path("C:\\LARGE.NY1"), master,
                                std::filesystem::copy_options::overwrite_existing);
     return master;

@@ -72,12 +72,12 @@ void build_resident_return(int entries);
 
 // Gives every line of every entry of the return in memory a value (texts
 // filled, amounts set), so that its file holds a record for each line;
-// recalculated after.
-void fill_every_line();
+// recalculated after. Each variant gives other amounts.
+void fill_every_line(int variant = 0);
 
 // The 100-entry return with a value on every line, saved once in the
-// program's own format and copied to FOLDER/LARGE.MASTER; empty when the
-// save failed.
-std::filesystem::path save_large_return(const std::filesystem::path& folder);
+// program's own format and copied to FOLDER/LARGE.MASTER (variant V to
+// FOLDER/LARGE-V.MASTER); empty when the save failed.
+std::filesystem::path save_large_return(const std::filesystem::path& folder, int variant = 0);
 
 }  // namespace bench

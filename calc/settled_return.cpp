@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "calc/calc.h"
+#include "calc/settling.h"
 #include "forms/forms.h"
-#include "screen/screen.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -28,58 +29,80 @@ void make_current(int k)
     select_copy(n, k);
 }
 
-// Everything a calculation may change: the list of forms (but for the
-// work-file places, which mean nothing to the figures), each copy's values
-// and link bytes, and the carried amounts. The image keeps its memory from
-// one taking to the next.
-//
-// Given same_as, the state is only compared with that image as it is
-// walked, and nothing is stored while they agree: true when the state is
-// that image. At the first difference the image is stored after all (what
-// agreed so far taken from same_as) and the result is false.
-bool take_image(std::vector<uint8_t>& image, const std::vector<uint8_t>* same_as = nullptr)
+// Everything a calculation may change, walked in one order: the list of
+// forms (but for the work-file places, which mean nothing to the figures),
+// each copy's values and link bytes, and the carried amounts. Copies are
+// read where they are: a walk that switched to each would save and load
+// every one.
+template <typename Put>
+void walk_state(Put&& put)
 {
-    std::size_t agreed = 0;  // bytes that matched same_as so far
-    bool comparing = same_as != nullptr;
-    if (!comparing) {
-        image.clear();
-        // Room for it all at once: grown piece by piece, it would be
-        // copied over and over into ever larger memory.
-        std::size_t size = carried_values_size;
-        for (int k = 0; k <= return_list.last_form_index; ++k) {
-            const FormEntry& form = forms.form_table[return_list.list[k].form];
-            size += offsetof(ReturnForm, reserved) + 1 + form.value_size + form.last_line + 1;
-        }
-        image.reserve(size);
-    }
-    auto put = [&](const uint8_t* bytes, std::size_t count) {
-        if (comparing) {
-            if (agreed + count <= same_as->size() && std::memcmp(same_as->data() + agreed, bytes, count) == 0) {
-                agreed += count;
-                return;
-            }
-            // They part here: the image is stored from now on.
-            image.reserve(same_as->size());
-            image.assign(same_as->begin(), same_as->begin() + static_cast<std::ptrdiff_t>(agreed));
-            comparing = false;
-        }
-        image.insert(image.end(), bytes, bytes + count);
-    };
     for (int k = 0; k <= return_list.last_form_index; ++k) {
         const ReturnForm& entry = return_list.list[k];
         put(reinterpret_cast<const uint8_t*>(&entry), offsetof(ReturnForm, reserved) + 1);
-        make_current(k);
-        if (forms.value_record) put(forms.value_record, forms.value_record_size);
-        if (forms.line_links) put(forms.line_links, static_cast<std::size_t>(forms.form_table[entry.form].last_line + 1));
+        CopyView copy;
+        if (!view_copy(k, copy)) {
+            make_current(k);
+            copy = {forms.value_record, forms.value_record_size, forms.line_links,
+                    forms.form_table[entry.form].last_line + 1};
+        }
+        if (copy.values) put(copy.values, static_cast<std::size_t>(copy.value_size));
+        if (copy.links) put(copy.links, static_cast<std::size_t>(copy.link_size));
     }
     uint8_t carried[carried_values_size];
     serialise_carried_values(carried_values, std::span<uint8_t, carried_values_size>(carried));
     put(carried, carried_values_size);
-    if (!comparing) return false;
-    if (agreed == same_as->size()) return true;
-    // The state is a part of same_as only: it is that part.
-    image.assign(same_as->begin(), same_as->begin() + static_cast<std::ptrdiff_t>(agreed));
-    return false;
+}
+
+// Whether the state is image, byte for byte.
+bool state_is(const std::vector<uint8_t>& image)
+{
+    std::size_t agreed = 0;
+    bool same = true;
+    walk_state([&](const uint8_t* bytes, std::size_t count) {
+        if (!same) return;
+        same = agreed + count <= image.size() && std::memcmp(image.data() + agreed, bytes, count) == 0;
+        agreed += count;
+    });
+    return same && agreed == image.size();
+}
+
+// The state into image, which holds an earlier one: compared as it is
+// walked and written over only from the first byte that differs, so the
+// memory is touched no more than it must be. Given other, the state is
+// held against that too.
+Taken take_state(std::vector<uint8_t>& image, const std::vector<uint8_t>* other = nullptr)
+{
+    std::size_t agreed = 0;  // bytes that matched image so far
+    std::size_t at = 0;      // bytes walked
+    bool comparing = true;
+    bool same = other != nullptr;
+    // Room for it all at once: grown piece by piece, it would be copied
+    // over and over into ever larger memory.
+    std::size_t size = carried_values_size;
+    for (int k = 0; k <= return_list.last_form_index; ++k) {
+        const FormEntry& form = forms.form_table[return_list.list[k].form];
+        size += offsetof(ReturnForm, reserved) + 1 + form.value_size + form.last_line + 1;
+    }
+    image.reserve(size);
+    walk_state([&](const uint8_t* bytes, std::size_t count) {
+        if (same) same = at + count <= other->size() && std::memcmp(other->data() + at, bytes, count) == 0;
+        at += count;
+        if (comparing) {
+            if (agreed + count <= image.size() && std::memcmp(image.data() + agreed, bytes, count) == 0) {
+                agreed += count;
+                return;
+            }
+            image.resize(agreed);  // what agreed stays where it is
+            comparing = false;
+        }
+        image.insert(image.end(), bytes, bytes + count);
+    });
+    same = same && at == other->size();
+    if (!comparing) return {false, same};
+    if (agreed == image.size()) return {true, same};
+    image.resize(agreed);  // the state is the first part of the image only
+    return {false, same};
 }
 
 // One round: the whole return, then the main form again.
@@ -92,46 +115,24 @@ void settle_round()
     recalculate_chain(0);
 }
 
-// The images of the states, kept for the whole run: a return of a hundred
-// forms makes images of some hundreds of kilobytes, and memory taken anew
-// for each round and each settling cost a page fault for every page of it.
-struct Images {
-    std::vector<std::vector<uint8_t>> kept;  // the first `used` hold this settling's states
+// The return in memory as a settling sees it.
+class ReturnSteps final : public SettlingSteps {
+public:
+    void round() override { settle_round(); }
+    Taken take(std::vector<uint8_t>& image, const std::vector<uint8_t>* other) override
+    {
+        return take_state(image, other);
+    }
+    bool is(const std::vector<uint8_t>& image) override { return state_is(image); }
+    char setting() override { return settings.whole_dollars; }
 };
-Images images;
+
+Settling settling;
 
 }  // namespace
 
 void settle_return()
 {
-    // Every state a round has left, the first the one found.
-    std::size_t used = 1;
-    if (images.kept.empty()) images.kept.emplace_back();
-    std::vector<std::vector<uint8_t>>& seen = images.kept;
-    take_image(seen[0]);
-    for (int round = 0; round < max_rounds; ++round) {
-        settle_round();
-        // The state goes to the next free image; one like the last is not
-        // stored at all.
-        if (used == seen.size()) seen.emplace_back();
-        std::vector<uint8_t>& now = seen[used];
-        if (take_image(now, &seen[used - 1])) return;
-        // A loop of forms whose figures feed each other can round a cent
-        // one way and back for ever: the rounds then come round to a state
-        // seen before. Of the states of that cycle the least (byte by byte)
-        // is taken, whichever the road came in by, so that settling again
-        // comes back to it.
-        for (std::size_t j = 0; j < used; ++j) {
-            if (seen[j] != now) continue;
-            std::vector<uint8_t> least = now;
-            for (std::size_t k = j; k < used; ++k)
-                if (seen[k] < least) least = seen[k];
-            for (std::size_t step = j; step < used && now != least; ++step) {
-                settle_round();
-                take_image(now);
-            }
-            return;
-        }
-        ++used;
-    }
+    ReturnSteps steps;
+    settle(settling, steps, max_rounds);
 }

@@ -45,8 +45,7 @@ void calculate_statement(int list_index)
     if (list_index < 0 || list_index > return_list.last_form_index) return;
     swap_work_area(statement);
     int64_t total = 0;
-    for (const AmountRun& run : amount_runs)
-        for (int line = run.first; line <= run.last; line += amount_step) total += amount(statement, line);
+    for (const AmountRun& run : amount_runs) total += sum_of_amounts(statement, run.first, run.last, amount_step);
     set_amount(statement, total_line, amount_in_range(total));
     Money value = amount(statement, total_line);
 

@@ -357,6 +357,43 @@ int load_copy(int k)
     return 1;
 }
 
+bool view_copy(int k, CopyView& view)
+{
+    if (k < 0 || k > return_list.last_form_index) return false;
+    const ReturnForm& copy = return_list.list[k];
+    const int n = copy.form;
+    if (n < 1 || n >= form_count) return false;
+    const FormEntry& entry = forms.form_table[n];
+    view.value_size = entry.value_size;
+    view.link_size = entry.last_line + 1;
+    if (n == 1 || n == 11 || n == 15) {
+        view.values = forms.main_values;
+        view.links = forms.main_links;
+        return true;
+    }
+    // Until some form's values are in the WorkArea, selecting one brings
+    // no save block in: that case is left to a switch.
+    if (forms.work_area_form == 0 || !entry.save_block) return false;
+    if (entry.max_copies <= 1 || entry.current_copy == 0 || entry.current_copy == k) {
+        view.values = forms.work_area_form == n ? forms.work_area : entry.save_block;
+        view.links = forms.form_links[n];
+        return true;
+    }
+    // A copy never written comes back by clearing; one whose record holds
+    // fewer link bytes than the form has lines leaves the rest as they were.
+    const int links = link_count(n);
+    if (copy.work_file_pos < 0 || view.link_size > links) return false;
+    if (!written.valid || std::strncmp(written.name, shell.work_file_name, sizeof written.name) != 0)
+        return false;
+    const long position = copy.work_file_pos;
+    if (position < written.start ||
+        position + view.value_size + links > written.start + static_cast<long>(written.bytes.size()))
+        return false;
+    view.values = written.bytes.data() + (position - written.start);
+    view.links = view.values + view.value_size;
+    return true;
+}
+
 int select_copy(int n, int k)
 {
     if (n < 0 || n >= form_count || k < 0 || k >= max_return_forms) return 0;

@@ -40,16 +40,14 @@ struct StreamParser {
     // or the room ran out (the copy is terminated either way).
     bool copy_until_ff(char* out, char* limit, char*& end)
     {
-        char* p = out;
-        for (;;) {
-            int c = stream->get();
-            if (c < 0 || c == 0xFF || p + 1 >= limit) {
-                *p = 0;
-                end = p + 1;
-                return c == 0xFF;
-            }
-            *p++ = static_cast<char>(c);
-        }
+        // The byte after what fits is read either way: the 0xFF, the end of
+        // the file, or one that finds no room (a damaged definition).
+        const long room = limit - out - 1;
+        char* p = out + stream->copy_until(0xFF, out, room > 0 ? static_cast<int>(room) : 0);
+        const int c = stream->get();
+        *p = 0;
+        end = p + 1;
+        return c == 0xFF;
     }
 
     bool text_record(int row, int column, int type)

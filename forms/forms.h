@@ -232,6 +232,18 @@ void clear_form_values(int n);
 int select_copy(int n, int k);
 int save_copy(int k);
 int load_copy(int k);
+// Copy k's value record and link bytes as making it current would show
+// them, read where they are without a switch: the current copy of its form
+// where the form's record is, another copy where its work-file bytes are
+// kept. A walk that only reads every copy needs no copy saved or loaded.
+// False when they are not at hand that way (the copy must be made current).
+struct CopyView {
+    const uint8_t* values;
+    int value_size;
+    const uint8_t* links;
+    int link_size;
+};
+bool view_copy(int k, CopyView& view);
 // The work file was emptied or removed: what it held is forgotten.
 void forget_work_file_images();
 // While a return file is read, the copies appended to the work file wait
@@ -418,6 +430,9 @@ int show_help_screen(int more_keys_page = 0);
 // the form's record current with select_form or swap_work_area). A line
 // without a field reads as 0 or blank and ignores writes.
 Money amount(int form, int line);
+// The amounts of lines first, first + step, ... up to last, added in 64
+// bits: a statement's total, read without a look-up for each line.
+int64_t sum_of_amounts(int form, int first, int last, int step);
 void set_amount(int form, int line, Money value);
 char character(int form, int line);
 void set_character(int form, int line, char value);

@@ -66,6 +66,23 @@ Money amount(int form, int line)
     return value;
 }
 
+int64_t sum_of_amounts(int form, int first, int last, int step)
+{
+    const BoundFields* bound = fields_of(form);
+    if (!bound || step <= 0) return 0;
+    const std::size_t limit = is_main_form(form) ? main_values_size : work_area_size;
+    const uint8_t* record = is_main_form(form) ? forms.main_values : forms.work_area;
+    int64_t total = 0;
+    for (int line = first < 0 ? 0 : first; line <= last && line < bound->lines; line += step) {
+        const int offset = bound->offset[line];
+        if (offset < 0 || static_cast<std::size_t>(offset) + sizeof(Money) > limit) continue;
+        Money value;
+        std::memcpy(&value, record + offset, sizeof value);
+        total += value;
+    }
+    return total;
+}
+
 void set_amount(int form, int line, Money value)
 {
     if (uint8_t* p = field(form, line, sizeof value)) std::memcpy(p, &value, sizeof value);

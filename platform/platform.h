@@ -265,6 +265,9 @@ public:
     ~Stream();
     // next byte, or -1 at end of file or on error
     int get() { return !writing_ && position_ < length_ ? buffer_[position_++] : refill_and_get(); }
+    // Up to room bytes into out, stopping before the first byte stop (which
+    // stays unread) or at the end of the file; the number copied.
+    int copy_until(unsigned char stop, char* out, int room);
     bool put(int ch);
     bool write(const char* text);
     bool seek(long offset);    // from the start

@@ -4,6 +4,7 @@
 // Reading passes every byte through; the line readers drop carriage
 // returns. Writing in text mode sends each line feed as CR LF, the way DOS
 // ends text lines, so the files we write read back anywhere.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dos_internal.h"
@@ -76,6 +77,25 @@ int Stream::refill_and_get() {
         position_ = 0;
     }
     return buffer_[position_++];
+}
+
+int Stream::copy_until(unsigned char stop, char* out, int room) {
+    int copied = 0;
+    while (copied < room && !writing_) {
+        if (position_ >= length_) {
+            if (refill_and_get() < 0) break;
+            --position_;  // looked at, not taken
+        }
+        const int available = std::min(length_ - position_, room - copied);
+        const unsigned char* from = buffer_ + position_;
+        const void* hit = std::memchr(from, stop, static_cast<std::size_t>(available));
+        const int count = hit ? static_cast<int>(static_cast<const unsigned char*>(hit) - from) : available;
+        std::memcpy(out + copied, from, static_cast<std::size_t>(count));
+        position_ += count;
+        copied += count;
+        if (hit) break;
+    }
+    return copied;
 }
 
 bool Stream::flush() {

@@ -256,27 +256,28 @@ int read_line(const uint8_t* body, int size, ReaderState& state)
 {
     const int r = state.record;
     if (state.active_form == 0) return problem(msg_load_error, "record %d holds a line before any form", r);
-    const char* name = short_name(state.active_form);
+    // The form's name is only wanted for a message.
+    auto name = [&] { return short_name(state.active_form); };
     if (size < line_record_overhead - length_field_size)
-        return problem(msg_load_error, "the line record, record %d (form %s), is cut short", r, name);
+        return problem(msg_load_error, "the line record, record %d (form %s), is cut short", r, name());
     const int j = get_u16(body + 1);
     const uint8_t stored_type = body[3];
     const uint8_t link = body[4];
-    if (j >= state.active_lines) return problem(msg_load_error, "form %s has no line %d (record %d)", name, j, r);
+    if (j >= state.active_lines) return problem(msg_load_error, "form %s has no line %d (record %d)", name(), j, r);
     if ((link & link_index_mask) >= max_return_forms)
-        return problem(msg_load_error, "record %d (form %s line %d) links to entry %d", r, name, j, link & link_index_mask);
+        return problem(msg_load_error, "record %d (form %s line %d) links to entry %d", r, name(), j, link & link_index_mask);
     LineDef& line = forms.line_defs[j];
     const char stored = value_class(stored_type);
     const char current = value_class(line.type_byte);
     const bool fixed_class = stored == 'A' || stored == 'I' || stored == 'B' || stored == 'Y';
     if (fixed_class && stored != current)
-        return problem(msg_load_error, "record %d (form %s line %d) holds %s where the line takes %s", r, name, j,
+        return problem(msg_load_error, "record %d (form %s line %d) holds %s where the line takes %s", r, name(), j,
                        class_name(stored), class_name(current));
 
     const uint8_t* value = body + line_record_overhead - length_field_size;
     const int count = size - (line_record_overhead - length_field_size);
     if ((current == 'B' || current == 'Y') && count < 1)
-        return problem(msg_load_error, "record %d (form %s line %d) has no value", r, name, j);
+        return problem(msg_load_error, "record %d (form %s line %d) has no value", r, name(), j);
     forms.line_links[j] = link;
     if (!line.value) return writer_ok;
     const int field = value_field_size(current, line.width);

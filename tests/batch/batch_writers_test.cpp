@@ -247,6 +247,11 @@ TEST_F(GroupSaves, FailedAtAnyStepEachFileIsOldOrNewAndToldAsAlone)
                 if (r.status == 0) break;
                 alone.insert(r.err.substr(r.err.find(": ") + 2, r.err.find('\n') - r.err.find(": ") - 2));
             }
+            // The files are alike: a worker finds the second as settled as
+            // the first left it and saves it without a round, so its copies
+            // first reach the work file in the save, whose copy switch
+            // failing says this.
+            if (op == FaultOp::write) alone.insert("Error loading tax return");
             for (int nth = 1; nth <= 60; ++nth) {
                 SCOPED_TRACE(trace + " call " + std::to_string(nth));
                 restore();

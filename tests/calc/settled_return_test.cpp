@@ -7,6 +7,7 @@
 
 #include "calc/calc.h"
 #include "forms/forms.h"
+#include "tests/calc/whole_dollar_option.h"
 #include "tests/support/return_fixture.h"
 
 namespace {
@@ -85,6 +86,36 @@ TEST_F(SettledReturn, AReturnOfTheMainFormAloneSettlesAtOnce)
     EXPECT_GT(main_money(mv::total_tax), 0);
     settle_return();
     EXPECT_EQ(figures(), settled);
+}
+
+TEST_F(SettledReturn, ASettledReturnIsSettledAgainOnceChangedOrUnderTheOtherWholeDollarSetting)
+{
+    // What settling the same figures from scratch gives.
+    auto fresh = [&](Money wages) {
+        new_return(15);
+        set_main_char(mv::filing_status, '1');
+        set_amount(15, 23, wages);
+        settle_return();
+        return figures();
+    };
+    const std::vector<Money> cents = fresh(8000077);
+    const std::vector<Money> other = fresh(9100077);
+    std::vector<Money> whole;
+    {
+        WholeDollarOption option('Y');
+        whole = fresh(8000077);
+    }
+    ASSERT_NE(whole, cents) << "the whole-dollar setting makes no difference to this return";
+
+    fresh(8000077);
+    set_amount(15, 23, 9100077);
+    settle_return();
+    EXPECT_EQ(figures(), other) << "a typed change after settling";
+
+    fresh(8000077);
+    WholeDollarOption option('Y');
+    settle_return();
+    EXPECT_EQ(figures(), whole) << "the whole-dollar setting changed after settling";
 }
 
 }  // namespace

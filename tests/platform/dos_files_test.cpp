@@ -506,6 +506,36 @@ TEST_F(DosStreams, WrittenTextReadsBack) {
     EXPECT_EQ(open_stream("C:\\RE91.OPT", "a"), nullptr);
 }
 
+TEST_F(DosStreams, CopyUntilStopsBeforeTheStopByteTheEndOrTheRoom) {
+    // Pieces of 5000 bytes each cross the 4096-byte buffer.
+    std::string a(5000, 'a'), b(5000, 'b');
+    host_file("DEF.BIN", a + '\xff' + b + '\xff' + "cd");
+    struct Step {
+        int room;
+        std::string copied;
+        int next;  // the byte get() gives after it
+    };
+    const Step steps[] = {
+        {6000, a, 0xFF},                    // stops before the stop byte
+        {0, "", 'b'},                       // no room: nothing copied
+        {3000, b.substr(1, 3000), 'b'},     // the room runs out first
+        {9000, b.substr(3002), 0xFF},
+        {10, "cd", -1},                     // the end of the file
+        {10, "", -1},
+    };
+    Stream* in = open_stream("C:\\DEF.BIN", "rb");
+    ASSERT_NE(in, nullptr);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.room);
+        std::string out(static_cast<std::size_t>(step.room) + 1, '?');
+        const int n = in->copy_until(0xFF, out.data(), step.room);
+        EXPECT_EQ(n, static_cast<int>(step.copied.size()));
+        EXPECT_TRUE(out.compare(0, step.copied.size(), step.copied) == 0);
+        EXPECT_EQ(in->get(), step.next);
+    }
+    delete in;
+}
+
 TEST_F(DosStreams, CloseAllStreamsWritesWhatIsBuffered) {
     Stream* first = open_stream("C:\\ONE.TXT", "w");
     Stream* second = open_stream("C:\\TWO.TXT", "w");
