@@ -165,7 +165,12 @@ int spawn_helper(const std::string& helper, Pipes& pipes, pid_t& pid) {
     for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own: Ctrl-C at the terminal is the program's
+    // to handle (a batch lets the files at work finish, this one's PDF
+    // among them), not a signal that kills the helper under it. A helper
+    // whose program is gone sees its input end and its output refused.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     std::string name = base_name(helper);
     char* argv[] = {name.data(), nullptr};
     const int spawned = ::posix_spawn(&pid, helper.c_str(), &actions, &attributes, argv, environ);

@@ -3,10 +3,12 @@
 // not a program, its own reason, killed, a PDF cut short, input not taken,
 // silence) comes back as one line that says it, with this process alive.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,41 @@ TEST_F(PdfHelper, EveryFailureIsOneLineThatSaysIt) {
         EXPECT_EQ(error, want);
         EXPECT_TRUE(out.empty());
     }
+}
+
+// Ctrl-C at the terminal goes to the program's process group: the helper
+// is in one of its own, and does not ignore SIGINT because this process
+// does; the program's own mask and handlers are left as they were.
+TEST_F(PdfHelper, TheHelperStartsApartFromTheProgramsSignals) {
+    const std::string helper = script("group", "cat >/dev/null\nread -r line </proc/$$/stat\nset -- $line\n"
+                                               "ignored=$(grep SigIgn /proc/$$/status | cut -f2)\n"
+                                               "echo \"re91-pdf: group $5 pid $$ $ignored\" >&2\nexit 1");
+    struct sigaction ignore {}, kept {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &kept);
+    sigset_t blocked, old;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    std::string out;
+    std::string error;
+    EXPECT_FALSE(run_pdf_helper(helper, Document{}, out, &error));
+    // The program's own mask and handlers are as they were.
+    sigset_t now;
+    ::pthread_sigmask(SIG_SETMASK, &old, &now);
+    EXPECT_TRUE(sigismember(&now, SIGPIPE));
+    ::sigaction(SIGINT, &kept, &ignore);
+    EXPECT_EQ(ignore.sa_handler, SIG_IGN);
+
+    int group = 0;
+    int pid = 0;
+    unsigned long long ignored_there = 0;
+    ASSERT_EQ(std::sscanf(error.c_str(), "re91-pdf: group %d pid %d %llx", &group, &pid, &ignored_there), 3)
+        << error;
+    EXPECT_EQ(group, pid);
+    EXPECT_NE(group, static_cast<int>(::getpgrp()));
+    EXPECT_EQ(ignored_there & (1ull << (SIGINT - 1)), 0u) << error;
 }
 
 // The same pages, byte for byte but for the time of making.
