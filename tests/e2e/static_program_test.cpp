@@ -122,35 +122,51 @@ protected:
     }
 };
 
-// The program headers of an ELF file: whether it names a loader or has a
-// dynamic section.
-void program_headers(const std::string& bytes, bool& interpreter, bool& dynamic) {
-    interpreter = dynamic = false;
+// The program headers of an ELF file: whether it names a loader, how many
+// shared libraries its dynamic section asks for, and whether it is
+// position-independent (loaded at an address chosen anew each run).
+struct ElfFacts {
+    bool interpreter = false;
+    int needed = 0;
+    bool position_independent = false;
+};
+
+void read_elf(const std::string& bytes, ElfFacts& facts) {
+    facts = {};
     Elf64_Ehdr header;
     ASSERT_GE(bytes.size(), sizeof header);
     std::memcpy(&header, bytes.data(), sizeof header);
     ASSERT_EQ(std::memcmp(header.e_ident, ELFMAG, SELFMAG), 0);
     ASSERT_EQ(header.e_ident[EI_CLASS], ELFCLASS64);
+    facts.position_independent = header.e_type == ET_DYN;
     for (unsigned i = 0; i < header.e_phnum; ++i) {
         Elf64_Phdr entry;
         const std::size_t at = header.e_phoff + std::size_t{i} * header.e_phentsize;
         ASSERT_LE(at + sizeof entry, bytes.size());
         std::memcpy(&entry, bytes.data() + at, sizeof entry);
-        interpreter = interpreter || entry.p_type == PT_INTERP;
-        dynamic = dynamic || entry.p_type == PT_DYNAMIC;
+        facts.interpreter = facts.interpreter || entry.p_type == PT_INTERP;
+        if (entry.p_type != PT_DYNAMIC) continue;
+        for (std::size_t d = 0; d + sizeof(Elf64_Dyn) <= entry.p_filesz; d += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn tag;
+            ASSERT_LE(entry.p_offset + d + sizeof tag, bytes.size());
+            std::memcpy(&tag, bytes.data() + entry.p_offset + d, sizeof tag);
+            if (tag.d_tag == DT_NULL) break;
+            if (tag.d_tag == DT_NEEDED) ++facts.needed;
+        }
     }
 }
 
 TEST(StaticProgram, NeedsNoLoaderNorSharedLibrary) {
     if (!RE91_STATIC_LINK) GTEST_SKIP() << "this build links re91 with the C library shared (RE91_STATIC)";
-    bool interpreter = true;
-    bool dynamic = true;
-    program_headers(slurp(RE91_PROGRAM), interpreter, dynamic);
-    EXPECT_FALSE(interpreter);
-    EXPECT_FALSE(dynamic);
+    ElfFacts facts;
+    read_elf(slurp(RE91_PROGRAM), facts);
+    EXPECT_FALSE(facts.interpreter);
+    EXPECT_EQ(facts.needed, 0);
+    EXPECT_TRUE(facts.position_independent) << "linked static but at a fixed address";
     // The helper is the one linked with cairo.
-    program_headers(slurp(RE91_PDF_HELPER), interpreter, dynamic);
-    EXPECT_TRUE(interpreter);
+    read_elf(slurp(RE91_PDF_HELPER), facts);
+    EXPECT_TRUE(facts.interpreter);
+    EXPECT_GT(facts.needed, 0);
 }
 
 TEST_F(PdfHelperE2E, WithoutTheHelperBesideItNoPdfIsWritten) {
