@@ -77,14 +77,14 @@ Taken take_state(std::vector<uint8_t>& image, const std::vector<uint8_t>* other 
     std::size_t at = 0;      // bytes walked
     bool comparing = true;
     bool same = other != nullptr;
-    // Room for it all at once: grown piece by piece, it would be copied
-    // over and over into ever larger memory.
-    std::size_t size = carried_values_size;
-    for (int k = 0; k <= return_list.last_form_index; ++k) {
-        const FormEntry& form = forms.form_table[return_list.list[k].form];
-        size += offsetof(ReturnForm, reserved) + 1 + form.value_size + form.last_line + 1;
-    }
-    image.reserve(size);
+    // Room for the largest state a return can have, taken once: grown as a
+    // round adds forms, the image would move to new memory, every page of
+    // it a fault again. Room never written costs nothing.
+    constexpr std::size_t most_record = work_area_size > main_values_size ? work_area_size : main_values_size;
+    constexpr std::size_t most =
+        carried_values_size + std::size_t{max_return_forms} * (offsetof(ReturnForm, reserved) + 1 + most_record +
+                                                               max_table_records + 1);
+    image.reserve(most);
     walk_state([&](const uint8_t* bytes, std::size_t count) {
         if (same) same = at + count <= other->size() && std::memcmp(other->data() + at, bytes, count) == 0;
         at += count;
