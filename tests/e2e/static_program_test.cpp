@@ -22,6 +22,7 @@
 
 #include "../vprinter/vprinter_fixture.h"
 #include "harness.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
@@ -43,14 +44,7 @@ std::string slurp(const fs::path& path) {
 }
 
 std::string pdf_text(const fs::path& pdf) {
-    std::string out;
-    std::FILE* pipe = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
+    return test_support::run_shell("pdftotext -layout '" + pdf.string() + "' -").out;
 }
 
 std::vector<std::string> files_in(const fs::path& folder) {

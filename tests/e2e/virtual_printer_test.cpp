@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
@@ -25,16 +26,7 @@ bool have(const char* tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string command_output(const std::string& command) {
-    std::string out;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
+std::string command_output(const std::string& command) { return test_support::run_shell(command).out; }
 
 // The pages of a PDF, each as its lines, as pdftotext lays them out.
 std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {

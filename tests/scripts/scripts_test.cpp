@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/shell_command.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -73,13 +75,8 @@ protected:
     {
         const std::string command = "cd '" + root.string() + "' && PATH='" + bin.string() +
                                     "' /bin/sh scripts/" + script + " " + args + " 2>&1";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        std::string output;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        const int status = ::pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+        test_support::ShellResult result = test_support::run_shell(command);
+        return {result.status, result.out};
     }
 
     std::string file(const fs::path& path) const

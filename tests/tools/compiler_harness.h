@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/shell_command.h"
+
 namespace compiler_harness {
 
 struct Run {
@@ -18,15 +20,8 @@ struct Run {
 };
 
 inline Run run_command(const std::string& command) {
-    Run r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    test_support::ShellResult result = test_support::run_shell(command + " 2>&1");
+    return {result.status, result.out};
 }
 
 inline std::string read_bytes(const std::filesystem::path& path) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "vprinter_fixture.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
@@ -32,15 +33,9 @@ protected:
     }
     // Standard output of a shell command, and its exit status.
     static std::string run(const std::string& command, int* status = nullptr) {
-        std::string out;
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) return out;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        int result = ::pclose(pipe);
-        if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-        return out;
+        test_support::ShellResult result = test_support::run_shell(command);
+        if (status) *status = result.status;
+        return result.out;
     }
     void write(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
