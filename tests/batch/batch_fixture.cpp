@@ -87,10 +87,19 @@ void BatchFolder::SetUp()
     folder = scratch + "/returns";
     fs::create_directories(drive_c);
     fs::create_directories(folder);
+    // The batch's own work folders go into the scratch folder, so that
+    // those of a run the test kills go with it.
+    const char* tmp = std::getenv("TMPDIR");
+    kept_tmpdir_set = tmp != nullptr;
+    if (tmp) kept_tmpdir = tmp;
+    fs::create_directories(scratch + "/tmp");
+    ::setenv("TMPDIR", (scratch + "/tmp").c_str(), 1);
 }
 
 void BatchFolder::TearDown()
 {
+    if (kept_tmpdir_set) ::setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+    else ::unsetenv("TMPDIR");
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
 }

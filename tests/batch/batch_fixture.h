@@ -25,6 +25,9 @@ protected:
     std::string scratch;
     std::string drive_c;   // the program's own drive: RE91.OPT
     std::string folder;    // where the return files are
+    // TMPDIR as it was before the test
+    std::string kept_tmpdir;
+    bool kept_tmpdir_set = false;
     void SetUp() override;
     void TearDown() override;
 
